@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "modules/instruments.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+// The controls of the KUVAR-AC page, laid out by Build().
+struct TAcPage {
+    QWidget* sheet = nullptr; // TabSheet3
+    QPushButton* btACIDFind = nullptr;
+    QLineEdit* eID = nullptr;
+    QPushButton* btIDchange = nullptr;
+    QLineEdit* edACNewID = nullptr;
+    QComboBox* cbACBaudrate = nullptr;
+    QPushButton* btACBaudrate = nullptr;
+    QComboBox* cbACScale = nullptr;
+    QPushButton* btACScale = nullptr;
+    QLineEdit* edACINT = nullptr;
+    QPushButton* btACINT = nullptr;
+    QComboBox* cbACMode = nullptr;
+    QPushButton* btACMode = nullptr;
+    QPushButton* btACVersion = nullptr;
+    QLineEdit* edACVersion = nullptr;
+    TColourButton* AbColBitBtn3 = nullptr;
+    TColourButton* btACRESTORE = nullptr;
+    TColourButton* btACStart = nullptr;
+    TColourButton* btACStop = nullptr;
+    TColourButton* btACSAVE = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QCheckBox* cbChart1LeftAuto = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    TDisplay* ssACX = nullptr;
+    TDisplay* ssACY = nullptr;
+    TDisplay* ssACZ = nullptr;
+    TChartPanel* Chart1 = nullptr;
+
+    void Build(QWidget* tabSheet);
+};
