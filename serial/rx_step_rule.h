@@ -13,9 +13,10 @@ namespace kuvar::serial {
 // - Gathering: bytes that come sooner than kMinRxStepSpacing after the last receive step wait
 //   for the rest of it, so a stream hands the UI thread one step per few frames instead of one
 //   per frame (each step costs the UI thread a wake-up and an event-loop pass, whatever it
-//   carries). Bytes after a quiet spell go at once, and so does a full driver queue: nothing
-//   more gathers in it, and a fast line fills what the driver holds behind it within a few
-//   milliseconds, after which bytes are lost.
+//   carries). The worker sleeps the rest out before it watches the line again, rather than wake
+//   for the first byte and then sleep. Bytes after a quiet spell go at once, and so does a full
+//   driver queue: nothing more gathers in it, and a fast line fills what the driver holds
+//   behind it within a few milliseconds, after which bytes are lost.
 // - Holding: bytes a handler left unread are not raised again until more arrive (a
 //   level-triggered wait would report them over and over); meanwhile the driver's count is
 //   looked at every kHeldBytesPollMs, and a full driver queue raises them again, since no byte
@@ -55,10 +56,10 @@ public:
     int GatherMs(Clock::time_point now, std::uint32_t unread) const {
         return unread >= kFullDriverQueue ? 0 : GatherMs(now);
     }
-    // Whether the bytes gathering for a step, `unread` of them so far, come fast enough that the
-    // driver's queue is to be looked at while they do.
-    static bool ReadsAheadWhileGathering(std::uint32_t unread) {
-        return unread >= kReadAheadGatherFrom;
+    // Whether a line that brought `bytes` since the last receive step (or in it) comes fast
+    // enough that the driver's queue is to be looked at while bytes gather for the next one.
+    static bool ReadsAheadWhileGathering(std::uint64_t bytes) {
+        return bytes >= kReadAheadGatherFrom;
     }
     // While holding, with the driver's unread count: true when the held bytes are to be raised
     // (more came, or the queue is full); the hold ends when the bytes are gone.

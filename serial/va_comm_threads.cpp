@@ -42,8 +42,35 @@ void EventWorkerMain(std::shared_ptr<TVaCommSession> s, std::uint32_t mask) {
                                  }};
     TVaLineState before;
     port.GetLineState(before);
+    std::uint64_t lastStepRead = 0; // bytes the last receive step's handler read
+
+    // Sleeps out what is left of the spacing after the last receive step: bytes that come
+    // meanwhile would only gather until then, so the worker does not wake for the first of them.
+    // On a fast line the driver's queue is looked at meanwhile, as during a step. False: the
+    // port closed.
+    const auto gather = [&] {
+        int wait = rule.GatherMs(TRxStepRule::Clock::now());
+        if (wait <= 0)
+            return true;
+        std::uint32_t unread = 0, unsent = 0;
+        if (port.QueueCounts(unread, unsent) == 0)
+            wait = rule.GatherMs(TRxStepRule::Clock::now(), unread);
+        const bool fast =
+            TRxStepRule::ReadsAheadWhileGathering(std::max<std::uint64_t>(unread, lastStepRead));
+        const int slice = fast ? TRxStepRule::kReadAheadPollMs : wait;
+        for (int left = wait; left > 0; left -= slice) {
+            if (port.Wait(false, false, std::min(left, slice)).status == TVaWaitStatus::Stopped)
+                return false;
+            if (fast)
+                readAhead.work();
+        }
+        return true;
+    };
 
     while (!s->stop.load()) {
+        // Only the port closing ends the gathering early; a hang-up shows at the next wait.
+        if (rule.WaitsForReadable() && !gather())
+            break;
         const TVaWaitResult w = port.Wait(rule.WaitsForReadable(), false, rule.WaitTimeoutMs());
         if (w.status == TVaWaitStatus::Stopped || s->stop.load())
             break;
@@ -58,25 +85,6 @@ void EventWorkerMain(std::shared_ptr<TVaCommSession> s, std::uint32_t mask) {
             break;
         }
         bool readable = w.readable;
-        if (readable) {
-            int gather = rule.GatherMs(TRxStepRule::Clock::now());
-            std::uint32_t unread = 0, unsent = 0;
-            if (gather > 0 && port.QueueCounts(unread, unsent) == 0)
-                gather = rule.GatherMs(TRxStepRule::Clock::now(), unread);
-            // Only the port closing ends the gathering early; a hang-up shows at the next wait.
-            // On a fast line the driver's queue is looked at meanwhile, as during a step.
-            const int slice = rule.ReadsAheadWhileGathering(unread) ? TRxStepRule::kReadAheadPollMs
-                                                                   : gather;
-            bool stopped = false;
-            for (int left = gather; left > 0 && !stopped; left -= slice) {
-                stopped = port.Wait(false, false, std::min(left, slice)).status ==
-                          TVaWaitStatus::Stopped;
-                if (!stopped && slice < gather)
-                    readAhead.work();
-            }
-            if (stopped)
-                break;
-        }
         std::uint32_t in = 0, out = 0;
         if (rule.Holding() || (mask & EV_TXEMPTY)) {
             if (port.QueueCounts(in, out) != 0) {
@@ -112,8 +120,10 @@ void EventWorkerMain(std::shared_ptr<TVaCommSession> s, std::uint32_t mask) {
         }, wantRx ? readAhead : TVaMeanwhile{});
         if (s->stop.load())
             break;
-        rule.StepEnded((bits & EV_RXCHAR) != 0, TRxStepRule::Clock::now(),
-                       s->bytesRead.load() != readBefore, left);
+        const std::uint64_t read = s->bytesRead.load() - readBefore;
+        if (bits & EV_RXCHAR)
+            lastStepRead = read;
+        rule.StepEnded((bits & EV_RXCHAR) != 0, TRxStepRule::Clock::now(), read != 0, left);
     }
 }
 
