@@ -4,9 +4,13 @@
 #include "widgets/decimal_text.h"
 
 #include <QFontMetrics>
+#include <QHash>
+#include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace kuvar {
 
@@ -65,15 +69,77 @@ void DrawAnchoredText(QPainter& p, int x, int y, toPos anchor, const QString& te
     p.drawText(QPoint(tl.x(), tl.y() + fm.ascent()), text);
 }
 
+namespace {
+
+// A turned label, shaped once: the indicator turns the same few dozen labels to a new angle at
+// every repaint, and shaping each again was most of the cost of drawing them. The layout draws
+// its glyphs through the same text items at the same positions as QPainter::drawText would.
+struct TTurnedLabel {
+    int width = 0;  // of the label in the painter's (hinted) font, which places it
+    int height = 0;
+    int ascent = 0;
+    QTextLayout layout; // in the same font without hinting, which draws it
+    qreal layoutAscent = 0;
+};
+
+struct TTurnedLabelKey {
+    QString text;
+    QFont font;
+    int dpi = 0;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    bool operator==(const TTurnedLabelKey&) const = default;
+};
+
+size_t qHash(const TTurnedLabelKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.text, key.font, key.dpi, static_cast<int>(key.direction));
+}
+
+const TTurnedLabel& TurnedLabel(const QPainter& p, const QString& text) {
+    // Numbers a caller formats anew could grow it without end: past the bound it starts over.
+    constexpr qsizetype kMostLabels = 512;
+    thread_local QHash<TTurnedLabelKey, std::shared_ptr<TTurnedLabel>> labels;
+    QPaintDevice* device = p.device();
+    TTurnedLabelKey key{text, p.font(), device ? device->logicalDpiY() : 0, p.layoutDirection()};
+    if (const auto found = labels.constFind(key); found != labels.cend())
+        return **found;
+    if (labels.size() >= kMostLabels)
+        labels.clear();
+    auto label = std::make_shared<TTurnedLabel>();
+    const QFontMetrics fm(p.font());
+    label->width = fm.horizontalAdvance(text);
+    label->height = fm.height();
+    label->ascent = fm.ascent();
+    // Hinting fits glyphs to the pixel grid, which a turned label does not follow; each new
+    // angle would run the font's hinting program again (a sixth of an indicator repaint).
+    QFont turned = p.font();
+    turned.setHintingPreference(QFont::PreferNoHinting);
+    label->layout.setText(text);
+    label->layout.setFont(turned);
+    QTextOption option;
+    option.setTextDirection(p.layoutDirection());
+    option.setWrapMode(QTextOption::NoWrap);
+    label->layout.setTextOption(option);
+    label->layout.setCacheEnabled(true);
+    label->layout.beginLayout();
+    QTextLine line = label->layout.createLine();
+    if (line.isValid())
+        line.setNumColumns(static_cast<int>(text.size()));
+    label->layout.endLayout();
+    label->layoutAscent = line.isValid() ? line.ascent() : 0;
+    return **labels.insert(std::move(key), std::move(label));
+}
+
+} // namespace
+
 void DrawRotatedText(QPainter& p, QPoint anchor, const QString& text, toPos alignment,
                      double angleDeg) {
     if (!std::isfinite(angleDeg))
         angleDeg = 0;
     // The font turns in whole tenths of a degree.
     const double turn = std::trunc(std::fmod(angleDeg, 360.0) * 10.0) / 10.0;
-    const QFontMetrics fm(p.font());
-    const int tw = fm.horizontalAdvance(text);
-    const int th = fm.height();
+    const TTurnedLabel& label = TurnedLabel(p, text);
+    const int tw = label.width;
+    const int th = label.height;
     const int col = static_cast<int>(alignment) % 3;
     const int left = col == 0 ? 0 : (col == 1 ? -(tw / 2) : -tw);
     int top = 0;
@@ -88,7 +154,7 @@ void DrawRotatedText(QPainter& p, QPoint anchor, const QString& text, toPos alig
         top = -th;
         break;
     case toBotLeft:
-        top = -fm.ascent();
+        top = -label.ascent;
         break;
     default:
         break;
@@ -96,12 +162,8 @@ void DrawRotatedText(QPainter& p, QPoint anchor, const QString& text, toPos alig
     p.save();
     p.translate(anchor);
     p.rotate(turn);
-    // Hinting fits glyphs to the pixel grid, which a turned label does not follow; each new
-    // angle would run the font's hinting program again (a sixth of an indicator repaint).
-    QFont turned = p.font();
-    turned.setHintingPreference(QFont::PreferNoHinting);
-    p.setFont(turned);
-    p.drawText(QPoint(left, top + fm.ascent()), text);
+    // The line's baseline lies at the layout's ascent below the point it is drawn at.
+    label.layout.draw(&p, QPointF(left, top + label.ascent - label.layoutAscent));
     p.restore();
 }
 

@@ -172,6 +172,74 @@ TEST(RotatedText, MiddleAlignedTextCentresOnTheAnchorAtAnyAngle) {
     }
 }
 
+// The turned labels are shaped once and drawn from that shape; the pixels must be those of
+// drawing the text afresh each time, as the indicator did: the label's box placed with the
+// painter's font, the glyphs drawn without hinting.
+TEST(RotatedText, AKeptShapeDrawsTheSamePixelsAsDrawingTheTextAfresh) {
+    const auto afresh = [](QPainter& p, QPoint anchor, const QString& text, toPos alignment,
+                           double angle) {
+        const double turn = std::trunc(std::fmod(angle, 360.0) * 10.0) / 10.0;
+        const QFontMetrics fm(p.font());
+        const int tw = fm.horizontalAdvance(text), th = fm.height();
+        const int col = static_cast<int>(alignment) % 3;
+        const int left = col == 0 ? 0 : (col == 1 ? -(tw / 2) : -tw);
+        const int row = static_cast<int>(alignment) / 3;
+        const int top = row == 0                      ? 0
+                        : row == 1                    ? -(th / 2)
+                        : alignment == toBotLeft      ? -fm.ascent()
+                                                      : -th;
+        p.save();
+        p.translate(anchor);
+        p.rotate(turn);
+        QFont turned = p.font();
+        turned.setHintingPreference(QFont::PreferNoHinting);
+        p.setFont(turned);
+        p.drawText(QPoint(left, top + fm.ascent()), text);
+        p.restore();
+    };
+    QFont course("Arial");
+    course.setPixelSize(24);
+    course.setBold(true);
+    QFont pitch("Arial");
+    pitch.setPixelSize(11);
+    pitch.setBold(true);
+    QFont korean("NanumGothic");
+    korean.setPointSize(9);
+    const struct {
+        QFont font;
+        QString text;
+        toPos alignment;
+    } labels[] = {
+        {course, QStringLiteral("NE"), toMidCenter},
+        {course, QStringLiteral("-135"), toTopLeft},
+        {pitch, QStringLiteral("12.5"), toMidRight},
+        {pitch, QStringLiteral("-90"), toBotLeft},
+        {korean, QStringLiteral("\uBD81\uCABD N"), toBotCenter}, // mixed scripts
+    };
+    const double angles[] = {0, 0.05, 7.33, 45, 90, 133.71, 180, 271.26, -35.5, 359.96};
+    for (const auto& label : labels) {
+        for (const double angle : angles) {
+            QImage kept(120, 120, QImage::Format_ARGB32_Premultiplied);
+            kept.fill(Qt::transparent);
+            QImage fresh = kept;
+            for (QImage* img : {&kept, &fresh}) {
+                QPainter p(img);
+                p.setFont(label.font);
+                p.setPen(Qt::white);
+                // Twice: the second draw comes from the kept shape.
+                for (int i = 0; i < 2; ++i) {
+                    if (img == &kept)
+                        DrawRotatedText(p, QPoint(60, 60), label.text, label.alignment, angle);
+                    else
+                        afresh(p, QPoint(60, 60), label.text, label.alignment, angle);
+                }
+            }
+            EXPECT_FALSE(InkBounds(kept, qRgba(0, 0, 0, 0)).isNull());
+            EXPECT_EQ(kept, fresh) << label.text.toStdString() << " at " << angle;
+        }
+    }
+}
+
 // Band i of n gets Trunc(from + i * (to - from) / n) in each channel. Where a falling channel's
 // step is not whole, that is one level below from + Trunc(step); a rising channel and whole steps
 // give the same either way.
