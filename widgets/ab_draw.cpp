@@ -63,9 +63,23 @@ QPoint AnchoredTopLeft(int x, int y, toPos anchor, int tw, int th) {
     return QPoint(x, y);
 }
 
+int TextAdvance(const QFont& font, const QString& text) {
+    // Numbers formatted anew would grow it without end: past the bound it starts over.
+    constexpr qsizetype kMostTexts = 512;
+    thread_local QHash<std::pair<QFont, QString>, int> advances;
+    std::pair<QFont, QString> key(font, text);
+    if (const auto found = advances.constFind(key); found != advances.cend())
+        return *found;
+    if (advances.size() >= kMostTexts)
+        advances.clear();
+    const int advance = QFontMetrics(font).horizontalAdvance(text);
+    advances.insert(std::move(key), advance);
+    return advance;
+}
+
 void DrawAnchoredText(QPainter& p, int x, int y, toPos anchor, const QString& text) {
     const QFontMetrics fm(p.font());
-    const QPoint tl = AnchoredTopLeft(x, y, anchor, fm.horizontalAdvance(text), fm.height());
+    const QPoint tl = AnchoredTopLeft(x, y, anchor, TextAdvance(p.font(), text), fm.height());
     p.drawText(QPoint(tl.x(), tl.y() + fm.ascent()), text);
 }
 
@@ -106,7 +120,7 @@ const TTurnedLabel& TurnedLabel(const QPainter& p, const QString& text) {
         labels.clear();
     auto label = std::make_shared<TTurnedLabel>();
     const QFontMetrics fm(p.font());
-    label->width = fm.horizontalAdvance(text);
+    label->width = TextAdvance(p.font(), text);
     label->height = fm.height();
     label->ascent = fm.ascent();
     // Hinting fits glyphs to the pixel grid, which a turned label does not follow; each new

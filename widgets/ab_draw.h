@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -40,6 +41,10 @@ QPoint RotatePoint(QPoint pt, QPoint centre, double angleDeg);
 
 // Top-left corner of a tw x th text box whose `anchor` point lies at (x, y).
 QPoint AnchoredTopLeft(int x, int y, toPos anchor, int tw, int th);
+
+// The advance of `text` in `font`, as QFontMetrics gives it, kept for the texts measured before:
+// the indicator measures the same few at every repaint.
+int TextAdvance(const QFont& font, const QString& text);
 
 void DrawAnchoredText(QPainter& p, int x, int y, toPos anchor, const QString& text);
 void DrawRotatedText(QPainter& p, QPoint anchor, const QString& text, toPos alignment,

@@ -34,7 +34,7 @@ void TAbValInd::Layout(QPainter& p, QPoint pt, toPos anchor) {
         return;
     const QFontMetrics fm(Font().Font);
     const int th = fm.height();
-    const int tw = fm.horizontalAdvance(FormatStr());
+    const int tw = TextAdvance(Font().Font, FormatStr());
     margin_ = th / 7;
     const int bw = Bevel.Width();
     const int w = tw + 2 * bw + 2 * margin_ + TxtSpacing.Left() + TxtSpacing.Right();

@@ -492,7 +492,7 @@ void TAbVCInd::DrawBall(QPainter& p) {
 
     const TAbFlexScale& ps = PitchScale;
     p.setFont(ps.Font().Font);
-    const int W = QFontMetrics(ps.Font().Font).horizontalAdvance(ps.FormatStr());
+    const int W = TextAdvance(ps.Font().Font, ps.FormatStr());
     const int Lstep = ps.StepLines.Length();
     const QChar sep = DecimalSep();
     for (const TAbLadderRow& row :
