@@ -262,6 +262,70 @@ TEST(Program, LogsEveryMeasurementFrameWithItsTime) {
     std::remove(log.c_str());
 }
 
+// A serial driver takes the line's bytes while its reader is busy; the simulator, a process of
+// its own, hands over the bytes of a pause of its own all at once when it runs again, more than a
+// pseudo-terminal holds. A reader that reads still gets every frame.
+TEST(Program, APauseOfTheSimulatorLosesNoFrameToAReaderThatReads) {
+    SimProcess sim({"ac", "--stream", "--flood", "20000", "--baud", "4000000", "--wire-rate",
+                    "20000000", "--log-frames", "@DIR@/frames.log"});
+    ASSERT_EQ(sim.ReadLinkLine(), sim.Link());
+    const int fd = OpenClient(sim.Link(), B4000000);
+    ASSERT_GE(fd, 0);
+    std::string got;
+    const auto readFor = [&](std::chrono::milliseconds span) {
+        const auto until = Clock::now() + span;
+        while (Clock::now() < until) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, std::max(1, MillisLeft(until))) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n > 0)
+                got.append(buffer, static_cast<std::size_t>(n));
+        }
+    };
+    readFor(200ms);
+    // 60 ms of the stream, about 36 KB, three times what the pseudo-terminal holds.
+    kill(sim.Pid(), SIGSTOP);
+    std::this_thread::sleep_for(60ms);
+    kill(sim.Pid(), SIGCONT);
+    readFor(300ms);
+    timespec stopped{};
+    clock_gettime(CLOCK_MONOTONIC, &stopped);
+    kill(sim.Pid(), SIGSTOP);
+    readFor(100ms); // what is still under way
+    kill(sim.Pid(), SIGTERM);
+    kill(sim.Pid(), SIGCONT);
+    EXPECT_EQ(sim.WaitExit(), 0);
+    close(fd);
+
+    std::vector<std::string> logged;
+    std::ifstream in(sim.Dir() + "/frames.log");
+    // Frames of the final stop go out as the program ends, to nobody.
+    const long long lastAt = stopped.tv_sec * 1'000'000'000LL + stopped.tv_nsec;
+    for (std::string line; std::getline(in, line);)
+        if (std::stoll(line.substr(0, line.find(' '))) <= lastAt)
+            logged.push_back(Framed(line.substr(line.find(' ') + 1)));
+    std::remove((sim.Dir() + "/frames.log").c_str());
+    // From the first frame the reader heard whole, every logged frame came, in order.
+    std::size_t next = 0, at = std::string::npos;
+    while (next < logged.size() && (at = got.find(logged[next])) == std::string::npos)
+        ++next;
+    ASSERT_LT(next, logged.size()) << "no whole frame heard";
+    const std::size_t first = next;
+    std::size_t missing = 0;
+    for (; next < logged.size(); ++next) {
+        const std::size_t found = got.find(logged[next], at);
+        if (found == std::string::npos) {
+            ++missing;
+            continue;
+        }
+        at = found + logged[next].size();
+    }
+    EXPECT_GT(logged.size() - first, 5000u); // the stream ran on after the pause
+    EXPECT_EQ(missing, 0u) << "of " << logged.size() - first << " frames";
+}
+
 TEST(Program, HangsUpAfterItsFramesAndRemovesTheLink) {
     SimProcess sim({"ac", "--stream", "--interval", "10", "--hangup-frames", "3"});
     ASSERT_EQ(sim.ReadLinkLine(), sim.Link());

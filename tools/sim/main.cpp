@@ -132,21 +132,35 @@ int main(int argc, char** argv) {
 
     std::uint64_t bytesLost = 0;
     const SimTime kMinStep = std::chrono::milliseconds(1);
+    // A serial port's driver takes the line's bytes as they come, whatever its reader does, and
+    // holds up to 64 KiB of them; a pseudo-terminal about 12 KiB. The simulator runs as a
+    // process of its own, so after a pause it hands the line's bytes of the whole pause over at
+    // once: what the pseudo-terminal cannot take yet waits here, up to the rest of a driver's
+    // buffer, and only bytes beyond that are lost, as they would be to a driver whose reader
+    // does not read.
+    constexpr std::size_t kDriverBuffer = (64 - 12) * 1024;
+    std::string unwritten;
+    const auto writeLine = [&](int master) {
+        std::size_t written = 0;
+        while (written < unwritten.size()) {
+            const ssize_t n = write(master, unwritten.data() + written, unwritten.size() - written);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break; // the pseudo-terminal is full until its reader reads
+            written += static_cast<std::size_t>(n);
+        }
+        unwritten.erase(0, written);
+    };
     while (!gStop) {
         const int master = link->MasterFd();
         module.SetHostBaud(ReadLineRate(master));
         module.AdvanceTo(MonotonicNow());
         const ModuleOutput out = module.TakeOutput();
-        std::size_t written = 0;
-        while (written < out.bytes.size()) {
-            const ssize_t n = write(master, out.bytes.data() + written, out.bytes.size() - written);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break; // nobody reads and the line's buffer is full: the bytes are lost
-            written += static_cast<std::size_t>(n);
-        }
-        bytesLost += out.bytes.size() - written;
+        const std::size_t room = kDriverBuffer - std::min(kDriverBuffer, unwritten.size());
+        unwritten.append(out.bytes, 0, std::min(room, out.bytes.size()));
+        bytesLost += out.bytes.size() - std::min(room, out.bytes.size());
+        writeLine(master);
         if (frameLog && !out.frames.empty()) {
             const auto at = MonotonicNow().count();
             for (const SentFrame& f : out.frames)
@@ -168,7 +182,8 @@ int main(int argc, char** argv) {
             timeout.tv_nsec = static_cast<long>(wait.count() % 1'000'000'000);
             timeoutPtr = &timeout;
         }
-        pollfd fds[2] = {{master, POLLIN, 0}, {link->NotifyFd(), POLLIN, 0}};
+        const short masterEvents = unwritten.empty() ? POLLIN : (POLLIN | POLLOUT);
+        pollfd fds[2] = {{master, masterEvents, 0}, {link->NotifyFd(), POLLIN, 0}};
         const int ready = ppoll(fds, 2, timeoutPtr, &waitMask);
         if (ready < 0 && errno != EINTR) {
             std::fprintf(stderr, "kuvar-sim: poll: %s\n", std::strerror(errno));
@@ -176,8 +191,9 @@ int main(int argc, char** argv) {
         }
         if (ready <= 0)
             continue;
-        if (fds[1].revents & POLLIN)
-            link->HandleNotifications();
+        // Nor do the bytes still waiting for the pseudo-terminal reach a client that opens.
+        if ((fds[1].revents & POLLIN) && link->HandleNotifications())
+            unwritten.clear();
         if (fds[0].revents & POLLIN) {
             char buffer[4096];
             module.SetHostBaud(ReadLineRate(master));

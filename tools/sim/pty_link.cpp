@@ -108,7 +108,7 @@ std::unique_ptr<PtyLink> PtyLink::Create(const std::string& linkPath, int baud,
     return p;
 }
 
-void PtyLink::HandleNotifications() {
+bool PtyLink::HandleNotifications() {
     alignas(inotify_event) char buffer[4096];
     bool opened = false, closed = false;
     while (true) {
@@ -126,6 +126,7 @@ void PtyLink::HandleNotifications() {
         ioctl(ownSlave_, TIOCNXCL);
     if (opened && ownSlave_ >= 0)
         tcflush(ownSlave_, TCIFLUSH);
+    return opened;
 }
 
 void PtyLink::RemoveLink() {

@@ -25,8 +25,9 @@ public:
 
     // Reads the open and close events of the slave. A client that opens gets a line without the
     // bytes sent while nobody listened; a client's exclusive lock (TIOCEXCL) is dropped when it
-    // closes, because on a pty it would outlive the client and refuse the next open.
-    void HandleNotifications();
+    // closes, because on a pty it would outlive the client and refuse the next open. Whether a
+    // client opened.
+    bool HandleNotifications();
 
     // Closes the line for good, as an unplugged adapter does, and removes the link.
     void HangUp();
