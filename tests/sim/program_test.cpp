@@ -285,45 +285,52 @@ TEST(Program, APauseOfTheSimulatorLosesNoFrameToAReaderThatReads) {
         }
     };
     readFor(200ms);
+    // What came before is left out: the simulator clears the line on seeing the client open,
+    // which a slow build may see late.
+    const std::size_t from = got.size();
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const long long startAt = start.tv_sec * 1'000'000'000LL + start.tv_nsec;
     // 60 ms of the stream, about 36 KB, three times what the pseudo-terminal holds.
     kill(sim.Pid(), SIGSTOP);
     std::this_thread::sleep_for(60ms);
     kill(sim.Pid(), SIGCONT);
     readFor(300ms);
-    timespec stopped{};
-    clock_gettime(CLOCK_MONOTONIC, &stopped);
-    kill(sim.Pid(), SIGSTOP);
-    readFor(100ms); // what is still under way
+    timespec cut{};
+    clock_gettime(CLOCK_MONOTONIC, &cut);
+    const long long cutAt = cut.tv_sec * 1'000'000'000LL + cut.tv_nsec;
+    std::vector<std::string> logged; // the frames sent from the start to the cut
+    {
+        std::ifstream in(sim.Dir() + "/frames.log");
+        for (std::string line; std::getline(in, line);) {
+            const long long sentAt = std::stoll(line.substr(0, line.find(' ')));
+            if (sentAt >= startAt && sentAt <= cutAt)
+                logged.push_back(Framed(line.substr(line.find(' ') + 1)));
+        }
+    }
+    // Each of them comes, in order (frames may repeat, so each is looked for after the last).
+    // The reader reads on until they have: a slow build's simulator lags its own clock. A frame
+    // is logged just after it is written, so one that the pause caught in between was read just
+    // before the start: the search starts a little earlier.
+    std::size_t next = 0, at = from - std::min<std::size_t>(from, 16 * 1024);
+    for (const auto deadline = Clock::now() + 20s; next < logged.size();) {
+        const std::size_t found = got.find(logged[next], at);
+        if (found != std::string::npos) {
+            at = found + logged[next].size();
+            ++next;
+        } else if (Clock::now() < deadline) {
+            readFor(50ms);
+        } else {
+            break;
+        }
+    }
     kill(sim.Pid(), SIGTERM);
-    kill(sim.Pid(), SIGCONT);
     EXPECT_EQ(sim.WaitExit(), 0);
     close(fd);
-
-    std::vector<std::string> logged;
-    std::ifstream in(sim.Dir() + "/frames.log");
-    // Frames of the final stop go out as the program ends, to nobody.
-    const long long lastAt = stopped.tv_sec * 1'000'000'000LL + stopped.tv_nsec;
-    for (std::string line; std::getline(in, line);)
-        if (std::stoll(line.substr(0, line.find(' '))) <= lastAt)
-            logged.push_back(Framed(line.substr(line.find(' ') + 1)));
     std::remove((sim.Dir() + "/frames.log").c_str());
-    // From the first frame the reader heard whole, every logged frame came, in order.
-    std::size_t next = 0, at = std::string::npos;
-    while (next < logged.size() && (at = got.find(logged[next])) == std::string::npos)
-        ++next;
-    ASSERT_LT(next, logged.size()) << "no whole frame heard";
-    const std::size_t first = next;
-    std::size_t missing = 0;
-    for (; next < logged.size(); ++next) {
-        const std::size_t found = got.find(logged[next], at);
-        if (found == std::string::npos) {
-            ++missing;
-            continue;
-        }
-        at = found + logged[next].size();
-    }
-    EXPECT_GT(logged.size() - first, 5000u); // the stream ran on after the pause
-    EXPECT_EQ(missing, 0u) << "of " << logged.size() - first << " frames";
+    EXPECT_GT(logged.size(), 5000u); // the stream ran on after the pause
+    EXPECT_EQ(next, logged.size()) << "heard in order " << next << " of " << logged.size()
+                                   << " frames";
 }
 
 TEST(Program, HangsUpAfterItsFramesAndRemovesTheLink) {
