@@ -10,11 +10,12 @@ namespace kuvar::serial {
 // When the event worker raises a receive step and how long it waits in between; the worker
 // does the system calls, this type decides.
 //
-// - Gathering: bytes that come sooner than kMinRxStepSpacing after the last receive step wait
-//   for the rest of it, so a stream hands the UI thread one step per few frames instead of one
-//   per frame (each step costs the UI thread a wake-up and an event-loop pass, whatever it
-//   carries). The worker sleeps the rest out before it watches the line again, rather than wake
-//   for the first byte and then sleep. Bytes after a quiet spell go at once, and so does a full
+// - Gathering: bytes that come sooner than kMinRxStepSpacing after the last receive step was
+//   raised wait for the rest of it, so a stream hands the UI thread one step per few frames
+//   instead of one per frame (each step costs the UI thread a wake-up and an event-loop pass,
+//   whatever it carries). The worker sleeps the rest out, while the step runs, before it
+//   watches the line again, rather than wake for the step's end or the first byte and then
+//   sleep. Bytes after a quiet spell go at once, and so does a full
 //   driver queue: nothing more gathers in it, and a fast line fills what the driver holds
 //   behind it within a few milliseconds, after which bytes are lost.
 // - Holding: bytes a handler left unread are not raised again until more arrive (a
@@ -64,8 +65,11 @@ public:
     // While holding, with the driver's unread count: true when the held bytes are to be raised
     // (more came, or the queue is full); the hold ends when the bytes are gone.
     bool RaiseHeld(std::uint32_t unread);
-    // A step ended. receiveStep: it carried received bytes; handlerRead: its handler read some;
-    // left: bytes unread when it ended (those that came during the step are new).
+    // A receive step is raised at `at`: the spacing counts from here.
+    void StepRaised(Clock::time_point at) { lastRxStep_ = at; }
+    // A step raised at `at` ended. receiveStep: it carried received bytes; handlerRead: its
+    // handler read some; left: bytes unread when it ended (those that came during the step are
+    // new).
     void StepEnded(bool receiveStep, Clock::time_point at, bool handlerRead, std::uint32_t left);
 
 private:

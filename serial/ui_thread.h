@@ -9,18 +9,25 @@
 
 namespace kuvar::serial {
 
-// What a worker does on its own thread while its step waits for the UI thread: work runs every
-// everyMs until the step has run. None when work is empty.
+// What a worker does on its own thread while its step waits for the UI thread: first, once, as
+// soon as the step is handed over (a rest the worker takes anyway: a step that ends meanwhile
+// does not wake it); then work every everyMs until the step has run. Either may be empty.
 struct TVaMeanwhile {
     int everyMs = 0;
     std::function<void()> work;
+    std::function<void()> first;
 };
 
 // A worker's wait for its step: until over() holds, notified through `ended` under `lk`, doing
-// the meanwhile work (with the lock released) every everyMs.
+// the meanwhile work (with the lock released).
 template <class TOver>
 void WaitForStep(std::condition_variable& ended, std::unique_lock<std::mutex>& lk, TOver over,
                  const TVaMeanwhile& meanwhile) {
+    if (meanwhile.first) {
+        lk.unlock();
+        meanwhile.first();
+        lk.lock();
+    }
     if (!meanwhile.work) {
         ended.wait(lk, over);
         return;

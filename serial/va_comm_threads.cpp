@@ -37,17 +37,17 @@ void EventWorkerMain(std::shared_ptr<TVaCommSession> s, std::uint32_t mask) {
     const bool periodic = (mask & (kModemEvents | EV_TXEMPTY)) != 0 ||
                           (!wantRx && (mask & (EV_ERR | EV_BREAK | EV_PERR)) != 0);
     TRxStepRule rule(wantRx, periodic);
-    const TVaMeanwhile readAhead{TRxStepRule::kReadAheadPollMs, [&s] {
-                                     s->port->ReadAhead(TRxStepRule::kReadAheadFromBytes);
-                                 }};
+    const TVaMeanwhile readAhead{TRxStepRule::kReadAheadPollMs,
+                                 [&s] { s->port->ReadAhead(TRxStepRule::kReadAheadFromBytes); },
+                                 {}};
     TVaLineState before;
     port.GetLineState(before);
     std::uint64_t lastStepRead = 0; // bytes the last receive step's handler read
 
-    // Sleeps out what is left of the spacing after the last receive step: bytes that come
-    // meanwhile would only gather until then, so the worker does not wake for the first of them.
-    // On a fast line the driver's queue is looked at meanwhile, as during a step. False: the
-    // port closed.
+    // Sleeps out what is left of the spacing after the last receive step was raised: bytes that
+    // come meanwhile would only gather until then, so the worker does not wake for the first of
+    // them. On a fast line the driver's queue is looked at meanwhile, as during a step. False:
+    // the port closed.
     const auto gather = [&] {
         int wait = rule.GatherMs(TRxStepRule::Clock::now());
         if (wait <= 0)
@@ -111,19 +111,28 @@ void EventWorkerMain(std::shared_ptr<TVaCommSession> s, std::uint32_t mask) {
         // arrive after that are new and raise the next event.
         std::uint32_t left = 0;
         const std::uint64_t readBefore = s->bytesRead.load();
+        const bool rxStep = (bits & EV_RXCHAR) != 0;
+        const auto raised = TRxStepRule::Clock::now();
+        TVaMeanwhile meanwhile = wantRx ? readAhead : TVaMeanwhile{};
+        if (rxStep) {
+            // The spacing is slept out while the step runs, so that the step's end, which
+            // comes long before the spacing does, need not wake the worker.
+            rule.StepRaised(raised);
+            meanwhile.first = [&gather] { gather(); };
+        }
         RunOnUi(s, [s, bits, wantRx, &left] {
             if (s->link->owner)
                 s->link->owner->RunEventStep(*s, bits);
             std::uint32_t outCount = 0;
             if (wantRx && s->port->QueueCounts(left, outCount) != 0)
                 left = 0;
-        }, wantRx ? readAhead : TVaMeanwhile{});
+        }, meanwhile);
         if (s->stop.load())
             break;
         const std::uint64_t read = s->bytesRead.load() - readBefore;
-        if (bits & EV_RXCHAR)
+        if (rxStep)
             lastStepRead = read;
-        rule.StepEnded((bits & EV_RXCHAR) != 0, TRxStepRule::Clock::now(), read != 0, left);
+        rule.StepEnded(rxStep, raised, read != 0, left);
     }
 }
 

@@ -49,6 +49,37 @@ TEST(QtUiThread, AWorkerWorksMeanwhileAndGoesOnOnlyAfterItsStepRanOnTheUiThread)
     EXPECT_TRUE(meanwhileOnWorker);
 }
 
+// The event worker sleeps out its step spacing as soon as its step is handed over: the step runs
+// on the UI thread meanwhile, and the worker goes on only once both are over.
+TEST(QtUiThread, AWorkersFirstRestRunsOnceWhileItsStepRuns) {
+    TQtUiThread ui;
+    std::atomic<int> rests{0};
+    std::atomic<bool> restOnWorker{false}, stepRanDuringRest{false}, stepRan{false};
+    std::atomic<bool> returnedAfterStep{false}, done{false};
+    std::thread worker([&] {
+        const std::thread::id self = std::this_thread::get_id();
+        kuvar::serial::TVaMeanwhile meanwhile;
+        meanwhile.first = [&] {
+            ++rests;
+            restOnWorker = std::this_thread::get_id() == self;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!stepRan && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            stepRanDuringRest = stepRan.load();
+        };
+        ui.RunBlocking([&] { stepRan = true; }, meanwhile);
+        returnedAfterStep = stepRan.load();
+        done = true;
+    });
+    while (!done)
+        Delay(10);
+    worker.join();
+    EXPECT_EQ(rests, 1);
+    EXPECT_TRUE(restOnWorker);
+    EXPECT_TRUE(stepRanDuringRest);
+    EXPECT_TRUE(returnedAfterStep);
+}
+
 TEST(QtUiThread, StepsAfterShutdownAreDroppedAndReleaseTheirWorkers) {
     TQtUiThread ui;
     bool ran = false;

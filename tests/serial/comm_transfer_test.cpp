@@ -131,10 +131,11 @@ TEST_F(CommTest, AFastStreamComesInSpacedStepsWithNothingLost) {
     EXPECT_EQ(got, sent);
     ASSERT_GE(steps.size(), 2u);
     EXPECT_LT(steps.size(), sent.size() / 2) << "about one step per byte";
-    auto closest = std::chrono::steady_clock::duration::max();
-    for (std::size_t i = 1; i < steps.size(); ++i)
-        closest = std::min(closest, steps[i] - steps[i - 1]);
-    EXPECT_GE(closest, 4ms);
+    // Steps are raised at least 4 ms apart; how soon the UI thread runs each one varies, so two
+    // may run closer together, but never more of them than the spacing allows.
+    const auto span = steps.back() - steps.front();
+    EXPECT_LE(steps.size() - 1, static_cast<std::size_t>(span / 4ms) + 1)
+        << steps.size() << " steps in " << span / 1ms << " ms";
 }
 
 // A line does not wait for its reader: what finds the driver's queue full is lost. A handler

@@ -50,6 +50,11 @@ TEST(RxStepRule, BytesSoonAfterAStepGatherForTheRestOfTheSpacing) {
     // A step that carried no received bytes (a modem line, say) does not count.
     rule.StepEnded(false, t0 + 1s, true, 0);
     EXPECT_EQ(rule.GatherMs(t0 + 1s), 0);
+    // The spacing counts from when a step is raised: the worker sleeps it out while the step runs.
+    TRxStepRule running(true, false);
+    running.StepRaised(t0);
+    EXPECT_EQ(running.GatherMs(t0 + 1ms), 3);
+    EXPECT_EQ(running.GatherMs(t0 + 4ms), 0);
 }
 
 TEST(RxStepRule, HeldBytesRaiseAgainOnlyWhenMoreComeOrTheQueueIsFull) {
