@@ -63,8 +63,15 @@ void TReceiveLog::Flush() {
     timer_.stop();
     if (pending_.isEmpty())
         return;
+    // While the view's updates are held, scrolling to the new last line does not lay out every
+    // line it passes to work out how far the picture moves; the view is then painted whole (as
+    // a stream's appends repaint it anyway), laying out only the lines it shows.
+    QWidget* view = memo_->viewport();
+    const bool hold = view->updatesEnabled();
+    view->setUpdatesEnabled(false);
     TrimFor(pending_.size(), pendingChars_);
     memo_->appendPlainText(pending_.join(QLatin1Char('\n')));
+    view->setUpdatesEnabled(hold);
     pending_.clear();
     pendingChars_ = 0;
     lastAppend_ = clock_.elapsed();

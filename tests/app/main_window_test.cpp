@@ -412,6 +412,42 @@ TEST(ReceiveLog, ShowsControlCharactersAndCutsLongReplies) {
         EXPECT_EQ(TReceiveLog::Shown(c.reply), c.shown) << c.reply.left(20).toStdString();
 }
 
+// While the log shows its end it follows the newest line, also once it is full and drops its
+// oldest lines; scrolled back by the operator, it stays where it was.
+TEST_F(Window, TheLogFollowsItsNewestLineUnlessScrolledBack) {
+    auto w = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QPlainTextEdit* memo = w->LeftColumn.Memo1;
+    QScrollBar* bar = memo->verticalScrollBar();
+    int next = 0;
+    const auto line = [](int i) {
+        return QStringLiteral("[1 02 +%1 -00022 +01001]").arg(i, 5, 10, QChar('0'));
+    };
+    const auto add = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            w->AppendLog(line(next++));
+        QTest::qWait(80); // past the log's append spacing
+        QCoreApplication::processEvents();
+    };
+    const auto shownAt = [&](int y) {
+        return memo->cursorForPosition(QPoint(4, y)).block().text();
+    };
+    const auto lastShown = [&] { return shownAt(memo->viewport()->height() - 4); };
+    for (int total : {3, 100, TReceiveLog::kMaxLines, TReceiveLog::kMaxLines + 100}) {
+        add(total - next);
+        EXPECT_EQ(lastShown(), line(next - 1)) << total << " lines";
+        EXPECT_EQ(bar->value(), bar->maximum()) << total << " lines";
+    }
+    w->btClearClick();
+    next = 0;
+    add(300);
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    add(40);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(shownAt(4), line(0));
+}
+
 // A stream into a full log repaints the text and the scroll bars, never the log's frame or the
 // canvas beneath them, and the bars still look as the style draws them.
 TEST_F(Window, AppendsToAFullLogPaintOnlyTheTextAndTheBars) {
