@@ -127,58 +127,39 @@ protected:
     }
 };
 } // namespace
-// The layers' paint buffer, opaque: each replot starts it as a copy of the background picture
-// instead of clearing it to transparent, and a paint copies it to the screen instead of drawing
-// the background and blending a transparent buffer over it. The picture is the same.
-class TBackgroundBuffer : public QCPAbstractPaintBuffer {
+// QCustomPlot draws its layers into paint buffers at each replot and copies them to the window
+// at each paint. The chart draws them straight into the window's picture at its paint instead
+// (one full-size copy less per replot); QCustomPlot's own replot, which nothing of the chart
+// calls, draws into this buffer of one pixel and shows nothing of it.
+class TUnusedBuffer : public QCPAbstractPaintBuffer {
 public:
-    TBackgroundBuffer(const QSize& size, double devicePixelRatio)
-        : QCPAbstractPaintBuffer(size, devicePixelRatio) {
-        TBackgroundBuffer::reallocateBuffer();
-    }
-
-    void SetBackground(const QPixmap& picture) { background_ = picture; }
-    const QPixmap& Picture() const { return buffer_; }
-    // The part that the next replots start anew; outside it the last picture stays. Empty: all.
-    void SetClearArea(const QRect& area) { clearArea_ = area; }
-
-    QCPPainter* startPainting() override { return new QCPPainter(&buffer_); }
-    void draw(QCPPainter* painter) const override {
-        if (painter && painter->isActive())
-            painter->drawPixmap(0, 0, buffer_);
-    }
-    // QCustomPlot clears to transparent before the layers draw.
-    void clear(const QColor& colour) override {
-        if (background_.isNull()) {
-            buffer_.fill(colour);
-            return;
-        }
-        if (background_.size() != buffer_.size())
-            buffer_.fill(Qt::transparent); // resized: the new picture comes with the next replot
-        QPainter painter(&buffer_);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        if (clearArea_.isEmpty()) {
-            painter.drawPixmap(0, 0, background_);
-            return;
-        }
-        const qreal ratio = background_.devicePixelRatio();
-        painter.drawPixmap(
-            clearArea_, background_,
-            QRectF(QPointF(clearArea_.topLeft()) * ratio, QSizeF(clearArea_.size()) * ratio));
-    }
+    TUnusedBuffer()
+        : QCPAbstractPaintBuffer(QSize(1, 1), 1.0), pixel_(1, 1, QImage::Format_RGB32) {}
+    QCPPainter* startPainting() override { return new QCPPainter(&pixel_); }
+    void draw(QCPPainter*) const override {}
+    void clear(const QColor&) override {}
 
 protected:
-    void reallocateBuffer() override {
-        setInvalidated();
-        buffer_ = QPixmap(mSize * mDevicePixelRatio);
-        buffer_.setDevicePixelRatio(mDevicePixelRatio);
-    }
+    void reallocateBuffer() override {}
 
 private:
-    QPixmap buffer_;
-    QPixmap background_;
-    QRect clearArea_;
+    QImage pixel_;
 };
+
+namespace {
+
+// What QCPLayer::draw does with each of its layerables, which QCustomPlot keeps to itself: the
+// protected members are reached through pointers to members named by a derived class.
+class TLayerableAccess : public QCPLayerable {
+public:
+    static QRect Clip(const QCPLayerable& l) { return (l.*(&TLayerableAccess::clipRect))(); }
+    static void Draw(QCPLayerable& l, QCPPainter& painter) {
+        (l.*(&TLayerableAccess::applyDefaultAntialiasingHint))(&painter);
+        (l.*(&TLayerableAccess::draw))(&painter);
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -211,8 +192,7 @@ TChart::TChart(QWidget* parent, std::shared_ptr<THistoryFile> history)
     clock_.start();
     deferredReplot_.setSingleShot(true);
     deferredReplot_.setTimerType(Qt::PreciseTimer);
-    connect(&deferredReplot_, &QTimer::timeout, this, [this] { replot(rpQueuedReplot); });
-    connect(this, &QCustomPlot::afterReplot, this, [this] { EndReplot(); });
+    connect(&deferredReplot_, &QTimer::timeout, this, [this] { Replot(); });
     // Axes are drawn inside the plot area's rectangle, labels included.
     auto changed = [this] { RequestRepaint(TArea::Plot); };
     left_ = std::make_unique<TChartAxis>(
@@ -238,8 +218,6 @@ TChart::TChart(QWidget* parent, std::shared_ptr<THistoryFile> history)
 
     plotLayout()->insertRow(0);
     title_ = new TChartTitle(this, QFont(font().family(), 10, QFont::Bold));
-    // The title and the legend share a layer: the frame around the plot area that a stream's
-    // replots leave as it is.
     title_->setLayer(QStringLiteral("legend"));
     title_->setTextColor(Qt::blue);
     plotLayout()->addElement(0, 0, title_);
@@ -253,17 +231,12 @@ TChart::TChart(QWidget* parent, std::shared_ptr<THistoryFile> history)
     plotLayout()->setRowStretchFactor(2, 0.001);
     legend->setMargins(QMargins(6, 2, 6, 2));
 
-    // Nothing is drawn on the overlay layer, so it shares the one paint buffer: every replot
-    // then clears and every paint blends one full-size buffer instead of two.
     if (QCPLayer* overlay = layer(QStringLiteral("overlay")))
         overlay->setMode(QCPLayer::lmLogical);
-    buffer_ =
-        QSharedPointer<TBackgroundBuffer>::create(viewport().size(), bufferDevicePixelRatio());
     mPaintBuffers.clear();
-    mPaintBuffers.append(buffer_);
+    mPaintBuffers.append(QSharedPointer<TUnusedBuffer>::create());
     setBackgroundScaled(false);
     PaintBackground();
-    connect(this, &QCustomPlot::beforeReplot, this, [this] { StartReplot(); });
 }
 
 TChart::~TChart() = default;
@@ -372,76 +345,66 @@ void TChart::RequestRepaint(TArea area) {
         }
     }
     replotQueued_ = true;
-    replot(rpQueuedReplot);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (replotQueued_)
+                Replot();
+        },
+        Qt::QueuedConnection);
 }
 
-void TChart::StartReplot() {
-    // From here on a change needs a replot of its own.
+TChart::TFrame TChart::Frame() const {
+    return {axisRect()->outerRect(), axisRect()->rect(), yAxis->range(), yAxis->tickLabelFont(),
+            yAxis->tickLabelColor()};
+}
+
+QRegion TChart::ReplotArea(const TFrame& now) const {
+    if (wholeChanged_ || !plotChanged_ || !(now.outer == frame_.outer) ||
+        !(now.inner == frame_.inner))
+        return rect();
+    // The left axis's labels and the controls over them (the range boxes) need nothing unless
+    // the axis itself changed; the points, the grid, the bottom axis and its labels move.
+    if (!(now.left == frame_.left) || now.leftFont != frame_.leftFont ||
+        now.leftColour != frame_.leftColour)
+        return now.outer;
+    // Antialiased lines reach a pixel beyond the plot area's edges.
+    QRegion moving(now.inner.adjusted(-1, -1, 1, 1));
+    moving += QRect(QPoint(now.outer.left(), now.inner.bottom() + 2), now.outer.bottomRight());
+    return moving;
+}
+
+void TChart::Replot() {
+    deferredReplot_.stop();
     replotQueued_ = false;
-    if (plotOnly_) {
-        // The last replot never ended (an exception in a drawing): updates come back, whole.
-        HoldFrame(false);
-        wholeChanged_ = true;
-    }
+    emit beforeReplot();
     LayoutAxes();
-    const bool plotOnly = plotChanged_ && !wholeChanged_ && !testAttribute(Qt::WA_UpdatesDisabled);
+    updateLayout();
+    const TFrame now = Frame();
+    const QRegion area = ReplotArea(now);
+    // Styles and bounds (whole changes) and the left axis move the grid lines in the picture.
+    if (wholeChanged_ || !plotChanged_ || now.inner != frame_.inner || !(now.left == frame_.left))
+        gridPictureValid_ = false;
     plotChanged_ = wholeChanged_ = false;
-    if (plotOnly)
-        HoldFrame(true);
-}
-
-void TChart::HoldFrame(bool hold) {
-    plotOnly_ = hold;
-    // QCustomPlot ends every replot with an update of the whole widget: a stream would copy the
-    // title, the legend and every control over the chart to the window at each replot. Updates
-    // are held while it replots, and the plot area alone is updated after it.
-    setAttribute(Qt::WA_UpdatesDisabled, hold);
-    // The title and the legend keep their last picture: they are neither cleared nor drawn.
-    buffer_->SetClearArea(hold ? plotArea_ : QRect());
-    if (QCPLayer* frame = layer(QStringLiteral("legend")))
-        frame->setVisible(!hold);
-}
-
-void TChart::EndReplot() {
+    frame_ = now;
     lastReplot_ = clock_.elapsed();
-    const QRect area = axisRect()->outerRect();
-    // Controls over the plot area (the range boxes) are painted again whenever the chart
-    // beneath them is; where the replot left the pixels beneath a control as they were, that
-    // part of the window needs nothing.
-    QRegion changed(area);
-    std::vector<TBeneath> beneath;
-    const qreal ratio = buffer_->Picture().devicePixelRatio();
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        const QRect over = child->geometry() & area;
-        if (!child->isVisible() || over.isEmpty())
-            continue;
-        TBeneath now{child, over,
-                     buffer_->Picture()
-                         .copy(QRect((QPointF(over.topLeft()) * ratio).toPoint(),
-                                     (QSizeF(over.size()) * ratio).toSize()))
-                         .toImage()};
-        for (const TBeneath& last : beneath_)
-            if (last.control == child && last.rect == over && last.pixels == now.pixels)
-                changed -= over;
-        beneath.push_back(std::move(now));
-    }
-    beneath_ = std::move(beneath);
-    if (plotOnly_) {
-        HoldFrame(false);
-        if (area == plotArea_) {
-            update(changed);
-        } else {
-            // A new layout moved the title or the legend, which this replot left as they were.
-            wholeChanged_ = true;
-            RequestRepaint();
-        }
-    }
-    plotArea_ = area;
+    update(area);
+    emit afterReplot();
 }
 
 void TChart::RepaintNow() {
     wholeChanged_ = true;
-    replot(rpImmediateRefresh);
+    Replot();
+    const long long paints = paints_;
+    if (isVisible())
+        repaint();
+    if (paints_ != paints)
+        return;
+    // Not on screen yet: drawn where nobody sees it, so that what a paint measures (the title's
+    // frame) is known all the same.
+    QImage picture(size(), QImage::Format_RGB32);
+    QCPPainter painter(&picture);
+    Draw(painter, QRegion(rect()));
 }
 
 void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -450,22 +413,93 @@ void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TChart::paintEvent(QPaintEvent* event) {
-    // The background is in the buffer already (exports still draw it through draw()). Each
-    // rectangle of the region is copied on its own: under a clip of several rectangles (the
-    // chart around an opaque control over it) the raster engine blends the picture span by span
-    // on its worker threads instead of copying it.
+    ++paints_;
     QCPPainter painter(this);
-    for (const QRect& rect : event->region()) {
+    Draw(painter, event->region());
+}
+
+// Where a layerable's drawing can fall: its layout rectangle; for an axis its side's margin and
+// its ticks inside the plot area; for the rest (grids, lines) its clip rectangle.
+static QRect DrawnArea(QCPLayerable* child, const QRect& clip) {
+    if (auto* element = qobject_cast<QCPLayoutElement*>(child))
+        return element->outerRect().adjusted(-1, -1, 1, 1);
+    auto* axis = qobject_cast<QCPAxis*>(child);
+    if (!axis)
+        return clip;
+    const QRect outer = axis->axisRect()->outerRect();
+    const QRect inner = axis->axisRect()->rect();
+    const int in = std::max({axis->tickLengthIn(), axis->subTickLengthIn(), 0}) + 2;
+    switch (axis->axisType()) {
+    case QCPAxis::atLeft:
+        return QRect(QPoint(outer.left(), outer.top()), QPoint(inner.left() + in, outer.bottom()));
+    case QCPAxis::atRight:
+        return QRect(QPoint(inner.right() - in, outer.top()), outer.bottomRight());
+    case QCPAxis::atTop:
+        return QRect(outer.topLeft(), QPoint(outer.right(), inner.top() + in));
+    case QCPAxis::atBottom:
+        return QRect(QPoint(outer.left(), inner.bottom() - in), outer.bottomRight());
+    }
+    return outer;
+}
+
+void TChart::DrawLayerable(QCPPainter& painter, const QRegion& region, QCPLayerable& child) {
+    const QRect clip = TLayerableAccess::Clip(child).translated(0, -1);
+    const QRegion drawn = region & (DrawnArea(&child, clip) & clip);
+    // Rectangle by rectangle again: lines and labels under a clip of several rectangles cost
+    // more than drawing twice.
+    for (const QRect& rect : drawn) {
+        painter.save();
         painter.setClipRect(rect);
-        buffer_->draw(&painter);
+        TLayerableAccess::Draw(child, painter);
+        painter.restore();
     }
 }
 
-void TChart::resizeEvent(QResizeEvent* event) {
-    wholeChanged_ = true;
-    // QCustomPlot replots at once on a resize: the picture of the new size must be there first.
+const QPixmap& TChart::GridPicture() {
+    // The left axis's grid lines are the first thing drawn over the background, and they move
+    // only with that axis: a stream draws them with the background in one copy.
+    if (gridPictureValid_)
+        return gridPicture_;
+    gridPicture_ = backgroundPicture_.copy();
+    QCPGrid* grid = yAxis->grid();
+    // In the picture they lie beneath the other grid lines, wherever those are drawn among the
+    // grids; only antialiased lines would show the difference.
+    gridInPicture_ = grid->realVisibility() && !grid->antialiased();
+    if (gridInPicture_) {
+        QCPPainter painter(&gridPicture_);
+        DrawLayerable(painter, QRegion(gridPicture_.rect()), *grid);
+    }
+    gridPictureValid_ = true;
+    return gridPicture_;
+}
+
+void TChart::Draw(QCPPainter& painter, const QRegion& region) {
+    // The background first, rectangle by rectangle: under a clip of several rectangles the
+    // raster engine blends a picture span by span on its worker threads instead of copying it.
+    const QPixmap& picture = GridPicture();
+    for (const QRect& rect : region) {
+        painter.setClipRect(rect);
+        painter.drawPixmap(rect, picture, rect);
+    }
+    // Then every layer as QCPLayer::draw would, each layerable clipped to what of it the region
+    // holds; one wholly outside is not drawn at all (the title and legend during a stream).
+    const QCPLayerable* inPicture = gridInPicture_ ? yAxis->grid() : nullptr;
+    for (int i = 0; i < layerCount(); ++i) {
+        for (QCPLayerable* child : layer(i)->children()) {
+            if (!child->realVisibility() || child == inPicture)
+                continue;
+            DrawLayerable(painter, region, *child);
+        }
+    }
+}
+
+void TChart::resizeEvent(QResizeEvent*) {
+    // QCustomPlot would replot into its buffers here; the chart lays itself out for the next
+    // paint instead, with the background of the new size.
+    setViewport(rect());
     PaintBackground();
-    QCustomPlot::resizeEvent(event);
+    wholeChanged_ = true;
+    Replot();
 }
 
 bool TChart::BottomDataRange(double& lower, double& upper) const {
@@ -522,8 +556,9 @@ void TChart::PaintBackground() {
     painter.fillRect(picture.rect(), gradient);
     painter.end();
     setBackground(QBrush(Qt::NoBrush));
-    setBackground(picture);
-    buffer_->SetBackground(picture);
+    setBackground(picture); // for pictures drawn by QCustomPlot itself (exports)
+    backgroundPicture_ = picture;
+    gridPictureValid_ = false;
 }
 
 } // namespace kuvar::charts

@@ -22,7 +22,6 @@
 namespace kuvar::charts {
 
 class TChartTitle;
-class TBackgroundBuffer;
 
 // The colours of the background gradient, from the bottom edge up, and where the middle one
 // sits (0..100 from the bottom).
@@ -86,13 +85,17 @@ public:
     void SetLegendGradient(const std::vector<QColor>& colours);
 
     // What a change alters on screen: the whole chart, or only the plot area with its axes and
-    // their labels (a point, an axis bound), which then alone is copied to the window.
+    // their labels (a point, an axis bound), of which a stream's replot then updates only what
+    // moves.
     enum class TArea { Whole, Plot };
     // Queues one replot for the next pass of the event loop, or, when the last replot ran less
     // than a refresh interval ago, for the end of that interval.
     void RequestRepaint(TArea area = TArea::Whole);
-    // Replots at once (pictures, measurements).
+    // Replots and paints at once (pictures, measurements).
     void RepaintNow();
+    // Lays the chart out for its picture and asks the window for the part that changed; the
+    // picture itself is drawn at the window's next paint. What a requested replot runs.
+    void Replot();
 
 signals:
     void DoubleClicked();
@@ -106,18 +109,32 @@ private:
     bool BottomDataRange(double& lower, double& upper) const;
     bool LeftDataRange(double& lower, double& upper) const;
     void LayoutAxes();
-    void StartReplot();
-    void EndReplot();
-    void HoldFrame(bool hold);
+    void Draw(QCPPainter& painter, const QRegion& region);
+    void DrawLayerable(QCPPainter& painter, const QRegion& region, QCPLayerable& child);
+    const QPixmap& GridPicture();
     void PaintBackground();
+
+    // What a replot's area depends on besides the changes asked for.
+    struct TFrame {
+        QRect outer; // the plot area with its axes' margins
+        QRect inner; // the plot area
+        QCPRange left;
+        QFont leftFont;
+        QColor leftColour;
+    };
+    TFrame Frame() const;
+    QRegion ReplotArea(const TFrame& now) const;
 
     TChartTitle* title_ = nullptr;
     std::unique_ptr<TChartAxis> left_;
     std::unique_ptr<TChartAxis> bottom_;
     std::vector<std::unique_ptr<TLineSeries>> series_;
     TChartBackground background_;
-    // The one paint buffer of every layer; it starts each replot as the background picture.
-    QSharedPointer<TBackgroundBuffer> buffer_;
+    // The background gradient at the chart's size, and the same with the left axis's grid lines.
+    QPixmap backgroundPicture_;
+    QPixmap gridPicture_;
+    bool gridPictureValid_ = false;
+    bool gridInPicture_ = false;
     std::shared_ptr<THistoryFile> history_;
     THistoryColumn times_;
     // When the last replot ran, on clock_; below 0 before the first.
@@ -128,18 +145,9 @@ private:
     // resize, a caller of replot()) is whole.
     bool plotChanged_ = false;
     bool wholeChanged_ = true;
-    // The running replot changes the plot area alone (HoldFrame): the window gets only that
-    // rectangle.
-    bool plotOnly_ = false;
-    // The plot area with its axes' labels at the last replot.
-    QRect plotArea_;
-    // The picture beneath each control over the plot area at the last replot.
-    struct TBeneath {
-        QPointer<QWidget> control;
-        QRect rect;
-        QImage pixels;
-    };
-    std::vector<TBeneath> beneath_;
+    // The frame of the last replot.
+    TFrame frame_;
+    long long paints_ = 0;
     QElapsedTimer clock_;
     QTimer deferredReplot_;
 };

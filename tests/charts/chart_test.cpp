@@ -330,7 +330,10 @@ TEST_F(ChartTest, AStreamPaintsOnlyThePlotAreaAndTheWindowShowsTheWholeChart) {
         const char* change;
         std::function<void()> apply;
     } changes[] = {
+        {"a higher left axis", [&] { chart.LeftAxis().SetMaximum(2500); }},
         {"a wider left axis", [&] { chart.LeftAxis().SetMaximum(250000); }},
+        {"new left labels", [&] { chart.LeftAxis().SetLabelsColor(Qt::red); }},
+        {"a fixed bottom axis", [&] { chart.BottomAxis().SetAutomaticMaximum(false); }},
         {"a new title", [&] { chart.SetTitle(QStringLiteral("Another title")); }},
         {"a hidden line", [&] { chart.Series(1).SetVisible(false); }},
         {"a new line colour", [&] { chart.Series(0).SetColor(Qt::green); }},
@@ -341,6 +344,11 @@ TEST_F(ChartTest, AStreamPaintsOnlyThePlotAreaAndTheWindowShowsTheWholeChart) {
         addPoints(3, 900);
         show();
         EXPECT_TRUE(windowMatchesChart()) << c.change;
+        // Nothing the stream's replots kept (the background with the grid lines of the left
+        // axis) is left over from before the change: a whole replot draws the same picture.
+        const QImage kept = chart.grab().toImage();
+        chart.RepaintNow();
+        EXPECT_EQ(chart.grab().toImage(), kept) << c.change;
     }
     EXPECT_GT(paintsShown, 0);    // the title's changes reach the whole chart
     EXPECT_GT(boxPaintsShown, 0); // and the new labels reach the box
