@@ -115,6 +115,11 @@ void TiAnalogDisplay::RequestRepaint() {
     }
     pending_ = false;
     ++requests_;
+    // A stream sets the displays several times between two paints; Qt's update works out the
+    // window's dirty region at each call.
+    if (updateAsked_ && isVisible())
+        return;
+    updateAsked_ = true;
     update();
 }
 
@@ -160,6 +165,7 @@ void TiAnalogDisplay::PaintTo(QPainter& p) const {
 }
 
 void TiAnalogDisplay::paintEvent(QPaintEvent*) {
+    updateAsked_ = false;
     if (width() <= 0 || height() <= 0)
         return;
     QPainter p(this);

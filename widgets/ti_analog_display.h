@@ -104,6 +104,8 @@ private:
     qint64 lastHonoured_ = -1;
     bool pending_ = false;
     int requests_ = 0;
+    // An update has been asked for since the last paint: further values only wait for it.
+    bool updateAsked_ = false;
 };
 
 } // namespace kuvar
