@@ -2,8 +2,11 @@
 #include "modules/instruments.h"
 #include "widgets/ti_analog_display.h"
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kuvar;
@@ -76,6 +79,29 @@ TEST_F(DisplayFixture, ChangeOnlyOnADifferentValue) {
     EXPECT_EQ(d.Value(), 1.5); // reads back exactly
     d.SetValue(0.1 + 0.2);
     EXPECT_EQ(d.Value(), 0.1 + 0.2);
+}
+
+// A stream sets a display many times between two paints and asks for one update: the window
+// shows the last value, also one set while the display was hidden.
+TEST_F(DisplayFixture, TheWindowShowsTheLastValueSetBetweenPaints) {
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        return d.screen()->grabWindow(d.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    for (double v : {1.0, 2.0, 3.0})
+        d.SetValue(v);
+    EXPECT_EQ(shown(), Paint());
+    d.SetValue(4.5);
+    EXPECT_EQ(shown(), Paint());
+    d.hide();
+    d.SetValue(-7.25);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_EQ(shown(), Paint());
+    d.SetValue(8);
+    EXPECT_EQ(shown(), Paint());
 }
 
 TEST_F(DisplayFixture, InstanceLooksLimeOnBlackWithALoweredEdge) {
