@@ -4,6 +4,7 @@
 #include "app/app_exception.h"
 #include "app/main_window.h"
 #include "app/paint_pacer.h"
+#include "app/receive_log.h"
 #include "app/user_settings.h"
 #include "protocol/frame.h"
 #include "protocol/link_state.h"
@@ -13,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <array>
@@ -177,6 +180,61 @@ void BM_IndicatorRepaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IndicatorRepaint)->Unit(benchmark::kMicrosecond);
+
+// One second of the AC stream at the module's fastest line (850 frames), with the log full, as
+// the window's own pacing spreads its work: 215 receive steps of 3 or 4 frames, 28 chart
+// replots, 20 log appends and 60 paints of what changed, each run at once instead of on its
+// timer. What it leaves out is the event loop and the serial workers. Under callgrind
+// (--toggle-collect='*::StreamSecond(*') it counts the same instructions at every run.
+[[gnu::noinline]] void StreamSecond(protocol::ReplyDispatcher& dispatcher, charts::TChart& chart,
+                                    const std::array<std::string, 64>& texts, unsigned& next) {
+    constexpr int kSteps = 215, kFrames = 850, kReplots = 28, kAppends = 20, kPaints = 60;
+    int frames = 0, replots = 0, appends = 0, paints = 0;
+    for (int step = 1; step <= kSteps; ++step) {
+        for (; frames < kFrames * step / kSteps; ++frames)
+            dispatcher.HandleReply(texts[next++ % texts.size()]);
+        if (replots < kReplots * step / kSteps) {
+            ++replots;
+            chart.Replot();
+        }
+        if (appends < kAppends * step / kSteps) {
+            ++appends;
+            window->FlushLog();
+        }
+        if (paints < kPaints * step / kSteps) {
+            ++paints;
+            QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+        }
+    }
+}
+
+void BM_StreamSecond(benchmark::State& state) {
+    ShowPage(kAcPage);
+    auto& strip = *window->AcPage.Chart1;
+    FillChart(strip, 1000);
+    strip.SetViewQuantity(300);
+    strip.UpdateChartWindow(300);
+    QStringList lines;
+    for (int i = 0; i < TReceiveLog::kMaxLines; ++i)
+        lines << QStringLiteral("[1 02 %1 -00100 +01000]").arg(i % 100000, 6, 10, QLatin1Char('0'));
+    QPlainTextEdit& memo = *window->LeftColumn.Memo1;
+    memo.setPlainText(lines.join(QLatin1Char('\n')));
+    // Scrolled to its last line, as a stream keeps it.
+    memo.verticalScrollBar()->setValue(memo.verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    window->Link->State.RxMode = protocol::RxModes::AcStream;
+    window->Link->State.StreamPaused = false;
+    protocol::ReplyDispatcher dispatcher(window->Link->State, *window->Link, window->Views.get());
+    const auto texts = StreamTexts("02");
+    unsigned next = 0;
+    for (auto _ : state)
+        StreamSecond(dispatcher, strip.Chart(), texts, next);
+    strip.ClearClick();
+    window->btClearClick();
+    QCoreApplication::processEvents();
+}
+// Its time in ms, divided by ten, is the percent of a core that this work takes.
+BENCHMARK(BM_StreamSecond)->Unit(benchmark::kMillisecond);
 
 void BM_LoadUserSet(benchmark::State& state) {
     const QString path = folder->filePath(QStringLiteral("load.dat"));

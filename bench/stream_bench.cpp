@@ -4,7 +4,7 @@
 //   kuvar_stream_bench [--module ac|gy] [--flood RATE] [--sim-baud RATE] [--baud TEXT]
 //                      [--line-rate RATE] [--seconds S] [--idle-seconds S] [--record 1]
 //                      [--export-prefill N] [--wire-rate BITS] [--fill-log 1]
-//                      [--paint-census 1]
+//                      [--paint-census 1] [--xserver-pid PID]
 // The window opens the port at the rate TEXT of its list; --line-rate then sets the port to a
 // rate the list does not hold (the pseudo-terminal ignores it, the simulator paces itself by
 // --sim-baud). --record 1 records the run to a file and checks it against the simulator's frames.
@@ -13,7 +13,8 @@
 // --wire-rate BITS lets the simulator's line carry BITS a second (a pseudo-terminal has no rate
 // of its own), for streams faster than the module's fastest rate. --fill-log 1 starts the stream
 // with the receive log full, as it is a few seconds into any stream. --paint-census 1 prints how
-// often each widget painted, and how many pixels.
+// often each widget painted, and how many pixels. --xserver-pid PID also prints the CPU that the
+// X server the window draws on used over the same time (what it does for the window's paints).
 // Prints "name value" lines.
 #include "app/app_exception.h"
 #include "app/main_window.h"
@@ -67,6 +68,7 @@ struct TOptions {
     int wireRate = 0;
     bool fillLog = false;
     bool paintCensus = false;
+    long xserverPid = 0;
 };
 
 // Counts paint events and the pixels they cover: of the widgets it watches, by their bench name,
@@ -168,6 +170,8 @@ bool ParseOptions(int argc, char** argv, TOptions& o) {
             o.wireRate = std::atoi(value);
         } else if (name == "--paint-census") {
             o.paintCensus = std::atoi(value) != 0;
+        } else if (name == "--xserver-pid") {
+            o.xserverPid = std::atol(value);
         } else if (name == "--fill-log") {
             o.fillLog = std::atoi(value) != 0;
         } else if (name == "--export-prefill") {
@@ -266,7 +270,10 @@ int Run(const TOptions& o) {
             lines << QStringLiteral("[1 02 %1 -00100 +01000]")
                          .arg(i % 100000, 6, 10, QLatin1Char('0'));
         }
-        w.LeftColumn.Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+        QPlainTextEdit& memo = *w.LeftColumn.Memo1;
+        memo.setPlainText(lines.join(QLatin1Char('\n')));
+        // Scrolled to its last line, as a stream keeps it.
+        memo.verticalScrollBar()->setValue(memo.verticalScrollBar()->maximum());
         Pump(200);
     }
     long rxSteps = 0, replots = 0;
@@ -369,6 +376,7 @@ int Run(const TOptions& o) {
     watchPaints(w.LeftColumn.Memo1->verticalScrollBar(), "log_scroll_bar");
     const long long paints0 = w.PaintPacer->Paints();
     const double cpu0 = CpuSeconds();
+    const double xserverCpu0 = o.xserverPid > 0 ? ProcessCpuSeconds(o.xserverPid) : -1;
     const long long clicked = MonotonicNs();
     QWidget* start = o.gy ? static_cast<QWidget*>(w.GyPage.btGYSTART) : w.AcPage.btACStart;
     QTest::mouseClick(start, Qt::LeftButton, Qt::NoModifier, start->rect().center());
@@ -401,6 +409,7 @@ int Run(const TOptions& o) {
         Pump(300);
     }
     const double cpu = CpuSeconds() - cpu0;
+    const double xserverCpu = o.xserverPid > 0 ? ProcessCpuSeconds(o.xserverPid) - xserverCpu0 : -1;
     const long rssAfter = ResidentKb();
     const long anonAfter = AnonResidentKb();
     const long long last = shown[shownCount - 1].ns;
@@ -415,6 +424,8 @@ int Run(const TOptions& o) {
     std::printf("frames_per_second %.0f\n", charted / ((last - first) / 1e9));
     std::printf("cpu_seconds_per_1000_frames %.4f\n", cpu / charted * 1000);
     std::printf("cpu_percent %.1f\n", cpu / wall * 100);
+    if (xserverCpu0 >= 0 && xserverCpu >= 0)
+        std::printf("xserver_cpu_percent %.1f\n", xserverCpu / wall * 100);
     std::printf("rss_mb_per_million_frames %.1f\n",
                 (rssAfter - rssBefore) / 1024.0 / std::max(1L, points.Count() - rssFrom) * 1e6);
     std::printf("rss_measured_after_log_full %d\n", rssFromLogFull ? 1 : 0);

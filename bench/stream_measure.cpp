@@ -80,3 +80,21 @@ double MsSinceProcessStart() {
     clock_gettime(CLOCK_BOOTTIME, &ts);
     return (ts.tv_sec + ts.tv_nsec / 1e9 - startS) * 1000;
 }
+
+double ProcessCpuSeconds(long pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat))
+        return -1;
+    // The command name may hold blanks: the fields that follow start after its ')'.
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i == 14 || i == 15)
+            ticks += std::atof(field.c_str());
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}

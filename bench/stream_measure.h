@@ -36,6 +36,10 @@ struct TLatency {
 TLatency MatchLatencies(const std::vector<TSentFrame>& sent,
                         const std::vector<TShownValues>& shown);
 
+// CPU seconds (user and system, all threads) that another process has used, from
+// /proc/PID/stat; -1 when it cannot be read.
+double ProcessCpuSeconds(long pid);
+
 // The value below which `share` (0..1) of the sorted values lie (nearest rank).
 double Percentile(std::vector<double> values, double share);
 

@@ -7,8 +7,9 @@
 #   records them (about 25 minutes at 13,000 frames a second); 0 leaves the long flood out,
 #   "reuse" takes the figures of the last one (build-bench/bench-out/flood.txt).
 #   BENCH_PEERS=0 leaves out the peer comparison (the window against a bare C reader of the same
-#   pseudo-terminal at 850, 20,000 and 50,000 frames a second, 3 runs each); "scripts/bench.sh
-#   peers" runs only that and prints its table (build-bench/bench-out/peers.md).
+#   pseudo-terminal, and against GTKTerm and CuteCom where they are installed, at 850, 20,000 and
+#   50,000 frames a second, 3 runs each); "scripts/bench.sh peers" runs only that and prints its
+#   table (build-bench/bench-out/peers.md).
 #   BENCH_BUILD_TYPE=RelWithDebInfo builds with symbols for a profile (default Release).
 # The raw figures of every run stay in build-bench/bench-out/.
 set -euo pipefail
@@ -25,7 +26,7 @@ if [ "${1:-}" = peers ]; then peers_only=1; fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${BENCH_BUILD_TYPE:-Release}" -DKUVAR_BENCHMARKS=ON \
     >/dev/null
 cmake --build "$build" -j2 --target kuvar_micro_bench kuvar_stream_bench kuvar_log_bench kuvar_drive \
-    kuvar-sim kuvar_pty_reader
+    kuvar-sim kuvar_pty_reader peer_modem_lines
 
 out="$build/bench-out"
 mkdir -p "$out"
@@ -39,18 +40,32 @@ peer_runs=3
 # The simulator's line for a rate: 850 frames/s is the module's fastest line (256000 baud); faster
 # streams keep the window's rate agreement at 4,000,000 and let the line carry 20,000,000 bits/s.
 peer_line() { if [ "$1" -le 850 ]; then echo "256000 0"; else echo "4000000 20000000"; fi; }
+# An Xvfb of its own in folder $1: prints its process and display (":N"), or nothing.
+start_xvfb() {
+    command -v Xvfb >/dev/null || return 0
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$1/display" >/dev/null 2>&1 &
+    local pid=$!
+    for _ in $(seq 100); do [ -s "$1/display" ] && break; sleep 0.05; done
+    echo "$pid :$(head -1 "$1/display" 2>/dev/null)"
+}
+stop_xvfb() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 run_window() { # rate run
-    local line wire
+    local line wire dir xvfb display
     read -r line wire <<<"$(peer_line "$1")"
     local args=(--flood "$1" --sim-baud "$line" --baud 256000 --seconds "$seconds" --idle-seconds 1
         --fill-log 1)
     if [ "$wire" -gt 0 ]; then args+=(--line-rate "$line" --wire-rate "$wire"); fi
-    if command -v xvfb-run >/dev/null; then
-        xvfb-run -a -s '-screen 0 1280x800x24' env QT_QPA_PLATFORM=xcb \
-            "$build/bench/kuvar_stream_bench" "${args[@]}" >"$out/peer-window-$1-$2.txt" 2>/dev/null || true
+    dir=$(mktemp -d)
+    read -r xvfb display <<<"$(start_xvfb "$dir")"
+    if [ -n "${xvfb:-}" ]; then
+        # The X server's time for the window's paints is measured too, as for the terminals.
+        DISPLAY="$display" QT_QPA_PLATFORM=xcb "$build/bench/kuvar_stream_bench" "${args[@]}" \
+            --xserver-pid "$xvfb" >"$out/peer-window-$1-$2.txt" 2>/dev/null || true
+        stop_xvfb "$xvfb"
     else
         "$build/bench/kuvar_stream_bench" "${args[@]}" >"$out/peer-window-$1-$2.txt" 2>/dev/null || true
     fi
+    rm -rf "$dir"
 }
 run_reader() { # rate run
     local line wire dir
@@ -67,6 +82,199 @@ run_reader() { # rate run
     wait "$sim" 2>/dev/null || true
     rm -rf "$dir"
 }
+# Serial terminals from the distribution on the same stream, each alone on an Xvfb of its own, as
+# a user would watch the module with them. The measured interval starts peer_settle s after the
+# terminal has opened the port and lasts as long as the bare reader's; its CPU is the change of the
+# process's user and system time (all threads) over that wall time. Whether it keeps up is told by
+# the simulator: what the terminal does not read fills the pseudo-terminal and the simulator's
+# driver-sized buffer, and what does not fit there is lost and counted.
+peer_terms="gtkterm cutecom"
+peer_settle=2
+peer_frame_bytes=30 # kuvar-sim's AC frames
+peer_shim="$build/bench/peer_modem_lines.so"
+peer_term_name() { case $1 in gtkterm) echo GTKTerm ;; cutecom) echo CuteCom ;; *) echo "$1" ;; esac; }
+# Why a terminal cannot run here, or nothing.
+peer_term_missing() {
+    command -v "$1" >/dev/null || { echo "not installed"; return; }
+    command -v Xvfb >/dev/null || { echo "needs Xvfb"; return; }
+    [ -f "$peer_shim" ] || { echo "needs $peer_shim"; return; }
+    if [ "$1" = cutecom ] && ! command -v xdotool >/dev/null; then echo "needs xdotool"; fi
+}
+peer_ticks() { # pid: user + system clock ticks of the process, all its threads
+    sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | awk '{ print $12 + $13 }' || true
+}
+peer_rss_kb() { awk '$1 == "VmRSS:" { print $2 }' "/proc/$1/status" 2>/dev/null || true; }
+peer_holds() { # pid device: whether the process has the device open
+    local f
+    for f in /proc/"$1"/fd/*; do
+        if [ "$(readlink "$f" 2>/dev/null)" = "$2" ]; then return 0; fi
+    done
+    return 1
+}
+peer_gtkterm_config() { # file port speed: its configuration as it writes it, lines shown at each CR
+    cat >"$1" <<EOF
+[default]
+port	= $2
+speed	= $3
+bits	= 8
+stopbits	= 1
+parity	= none
+flow	= none
+wait_delay	= 0
+wait_char	= -1
+rs485_rts_time_before_tx	= 30
+rs485_rts_time_after_tx	= 30
+echo	= False
+crlfauto	= True
+timestamp	= False
+font	= "Monospace 12"
+term_block_cursor	= True
+term_rows	= 80
+term_columns	= 25
+term_scrollback	= 10000
+term_visual_bell	= True
+term_foreground_red	= 0.660000
+term_foreground_blue	= 0.660000
+term_foreground_green	= 0.660000
+term_foreground_alpha	= 1.000000
+term_background_red	= 0.000000
+term_background_blue	= 0.000000
+term_background_green	= 0.000000
+term_background_alpha	= 1.000000
+EOF
+}
+run_term() { # terminal rate run
+    local term=$1 rate=$2 run=$3 line wire baud
+    read -r line wire <<<"$(peer_line "$rate")"
+    baud=$line
+    if [ "$term" = gtkterm ]; then
+        # GTKTerm sets rates off its list through a serial driver's divisor, which a
+        # pseudo-terminal lacks: it agrees on a rate of its list, the line carries the same bits.
+        if [ "$line" -le 256000 ]; then baud=230400; else baud=2000000; fi
+        if [ "$wire" -eq 0 ]; then wire=$line; fi
+    fi
+    local dir res="$out/peer-$term-$rate-$run.txt"
+    dir=$(mktemp -d)
+    mkdir -p "$dir/home" "$dir/config" "$dir/run"
+    chmod 700 "$dir/run"
+    rm -f "$res"
+
+    local xvfb display
+    read -r xvfb display <<<"$(start_xvfb "$dir")"
+    # Until the terminal opens the port something reads it, so that the simulator's count of lost
+    # bytes is the terminal's alone. It stops just before: two readers of one pseudo-terminal make
+    # reads that find nothing, which CuteCom takes for an error of the port.
+    (
+        for _ in $(seq 500); do [ -e "$dir/ac" ] && exec cat "$dir/ac"; sleep 0.01; done
+    ) >/dev/null 2>&1 &
+    local drain=$!
+    local args=(ac --stream --flood "$rate" --baud "$baud" --link "$dir/ac")
+    if [ "$wire" -gt 0 ]; then args+=(--wire-rate "$wire"); fi
+    "$build/bin/kuvar-sim" "${args[@]}" >"$dir/link" 2>"$dir/sim.err" &
+    local sim=$!
+    for _ in $(seq 50); do [ -s "$dir/link" ] && break; sleep 0.1; done
+    local pty
+    pty=$(readlink -f "$dir/ac" 2>/dev/null || true)
+
+    local env=(env HOME="$dir/home" XDG_CONFIG_HOME="$dir/config" XDG_RUNTIME_DIR="$dir/run"
+        DISPLAY="$display" NO_AT_BRIDGE=1 DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-bus"
+        LD_PRELOAD="$peer_shim")
+    local pid=""
+    case $term in
+    gtkterm)
+        peer_gtkterm_config "$dir/config/.gtktermrc" "$dir/ac" "$baud"
+        "${env[@]}" gtkterm --port "$dir/ac" --speed "$baud" >"$dir/term.log" 2>&1 &
+        pid=$!
+        # Its device monitor closes at start a port the system's device list lacks (a
+        # pseudo-terminal); SIGUSR1 opens it again once its handler is in (SigCgt, signal 10).
+        local caught
+        for _ in $(seq 100); do
+            caught=$(awk '$1 == "SigCgt:" { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
+            if [ -z "$caught" ] || (((16#$caught >> 9) & 1)); then break; fi
+            sleep 0.1
+        done
+        kill "$drain" 2>/dev/null || true
+        kill -USR1 "$pid" 2>/dev/null || true
+        ;;
+    cutecom)
+        # A session on the link, lines ended by CR as the module's are (with its default, LF, the
+        # stream is one paragraph that grows without end and the view stays at its start).
+        mkdir -p "$dir/config/CuteCom"
+        printf '[CuteCom]\nsession=bench\nLineTerminator=1\n\n[sessions]\n1\\name=bench\n1\\Device=%s\n1\\BaudRate=%s\nsize=1\n' \
+            "$dir/ac" "$baud" >"$dir/config/CuteCom/CuteCom5.conf"
+        "${env[@]}" QT_QPA_PLATFORM=xcb cutecom --session bench >"$dir/term.log" 2>&1 &
+        pid=$!
+        # It opens the session's device at its Open button only (Alt+O).
+        local win
+        win=$(DISPLAY="$display" timeout 10 xdotool search --sync --onlyvisible --name '^CuteCom - ' \
+            2>/dev/null | head -1 || true)
+        if [ -n "$win" ]; then
+            DISPLAY="$display" xdotool windowfocus --sync "$win" >/dev/null 2>&1 || true
+            kill "$drain" 2>/dev/null || true
+            DISPLAY="$display" xdotool key alt+o >/dev/null 2>&1 || true
+        fi
+        ;;
+    esac
+    local opened=0
+    for _ in $(seq 50); do
+        if [ -n "$pty" ] && peer_holds "$pid" "$pty"; then opened=1; break; fi
+        if [ ! -d "/proc/$pid" ]; then break; fi
+        sleep 0.1
+    done
+    kill "$drain" 2>/dev/null || true
+    wait "$drain" 2>/dev/null || true
+
+    local t0="" t1="" c0="" c1="" x0="" x1="" m0="" m1="" held=0
+    if [ "$opened" = 1 ]; then
+        sleep "$peer_settle"
+        t0=$(date +%s.%N) c0=$(peer_ticks "$pid") x0=$(peer_ticks "$xvfb")
+        m0=$(peer_rss_kb "$pid")
+        sleep "$seconds"
+        t1=$(date +%s.%N) c1=$(peer_ticks "$pid") x1=$(peer_ticks "$xvfb")
+        m1=$(peer_rss_kb "$pid")
+        if peer_holds "$pid" "$pty"; then held=1; fi
+        # What it showed at the end of the first run, and how much of the screen changed in a second.
+        if [ "$run" = 1 ] && command -v import >/dev/null; then
+            DISPLAY="$display" import -window root "$dir/before.png" >/dev/null 2>&1 || true
+            sleep 1
+            DISPLAY="$display" import -window root "$out/peer-$term-$rate.png" >/dev/null 2>&1 || true
+            if command -v compare >/dev/null; then
+                compare -metric AE "$dir/before.png" "$out/peer-$term-$rate.png" null: 2>"$dir/changed" || true
+            fi
+        fi
+    fi
+    # The simulator first: what it counts as lost after the terminal stopped reading is not the
+    # terminal's.
+    kill "$sim" 2>/dev/null || true
+    wait "$sim" 2>/dev/null || true
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    stop_xvfb "$xvfb"
+
+    {
+        echo "term_port_opened $opened"
+        echo "term_port_held $held"
+        echo "term_agreed_rate $baud"
+        if [ "$held" = 1 ]; then
+            awk -v t0="$t0" -v t1="$t1" -v c0="$c0" -v c1="$c1" -v x0="$x0" -v x1="$x1" -v m0="$m0" \
+                -v m1="$m1" -v hz="$(getconf CLK_TCK)" 'BEGIN {
+                    s = t1 - t0
+                    printf "term_seconds %.2f\n", s
+                    printf "term_cpu_percent %.2f\n", (c1 - c0) / hz / s * 100
+                    printf "term_xvfb_cpu_percent %.2f\n", (x1 - x0) / hz / s * 100
+                    printf "term_rss_growth_kb %d\n", m1 - m0 }'
+            if [ -s "$dir/changed" ]; then echo "term_screen_pixels_changed_in_1s $(head -c 20 "$dir/changed")"; fi
+            awk -v fb="$peer_frame_bytes" '/ measurement frames .* bytes lost/ {
+                for (i = 1; i <= NF; ++i) {
+                    if ($i == "sent") n = $(i + 1)
+                    if ($i == "bytes" && $(i + 1) == "lost") l = $(i - 1) }
+                printf "sim_frames_sent %d\nsim_bytes_lost %d\n", n, l
+                if (n > 0) printf "term_lost_percent_of_stream %.2f\n", l / (n * fb) * 100 }' "$dir/sim.err"
+        fi
+    } >"$res"
+    cp "$dir/term.log" "$out/peer-$term-$rate-$run.log" 2>/dev/null || true
+    rm -rf "$dir"
+}
 least() { # key files...: the least value of key over the files
     local key=$1
     shift
@@ -77,12 +285,54 @@ most() {
     shift
     awk -v k="$key" '$1 == k && (best == "" || $2 + 0 > best + 0) { best = $2 } END { print (best == "" ? "-" : best) }' "$@"
 }
+# A terminal's row of the peers table for one rate: least CPU of the runs that held the port and
+# of its X server, whether it kept up in all of them (else the worst share of the stream lost),
+# and its CPU over the reader's.
+peer_term_row() { # term rate reader-cpu
+    local files=("$out"/peer-"$1"-"$2"-*.txt)
+    local name
+    name=$(peer_term_name "$1")
+    if [ ! -e "${files[0]}" ]; then
+        echo "| $2 | $name | - | - | - | - |"
+        return
+    fi
+    local c x kept
+    c=$(least term_cpu_percent "${files[@]}")
+    x=$(least term_xvfb_cpu_percent "${files[@]}")
+    kept=$(awk '$1 == "term_port_held" { ++runs; held += $2 } $1 == "sim_bytes_lost" && $2 > 0 { ++behind }
+        $1 == "term_lost_percent_of_stream" && $2 + 0 > worst + 0 { worst = $2 }
+        END {
+            if (held == 0) { print "-"; exit }
+            if (behind == 0) printf "yes"
+            else printf "no: up to %s %% of the stream lost, in %d of %d runs", worst, behind, held
+            if (held < runs) printf " (%d of %d runs kept the port open)", held, runs
+            print "" }' "${files[@]}")
+    echo "| $2 | $name | $c$([ "$c" = - ] || echo " %") | $x$([ "$x" = - ] || echo " %") | $kept | $(ratio_of "$c" "$3") |"
+}
+ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "-" && b + 0 > 0) printf "%.1f", a / b; else print "-" }'; }
 peer_bench() {
-    echo "peer comparison: the window and a bare reader at $peer_rates frames/s, $peer_runs runs each..."
+    local terms="" names="" left="" packages="" term why
+    for term in $peer_terms; do
+        why=$(peer_term_missing "$term")
+        if [ -z "$why" ]; then
+            terms+=" $term"
+            names+=", $(peer_term_name "$term")"
+            continue
+        fi
+        left+="$(peer_term_name "$term") was left out: $why."$'\n'
+        echo "peer comparison: $(peer_term_name "$term") left out: $why"
+        if ! command -v "$term" >/dev/null; then packages+=" $term"; fi
+    done
+    if ! command -v Xvfb >/dev/null; then packages+=" xvfb"; fi
+    if [[ " $peer_terms " == *" cutecom "* ]] && ! command -v xdotool >/dev/null; then packages+=" xdotool"; fi
+    if [ -n "$packages" ]; then echo "peer comparison: sudo apt-get install$packages would bring them in"; fi
+    rm -f "$out"/peer-gtkterm-* "$out"/peer-cutecom-*
+    echo "peer comparison: the window, a bare reader$names at $peer_rates frames/s, $peer_runs runs each..."
     for rate in $peer_rates; do
         for run in $(seq "$peer_runs"); do
             run_window "$rate" "$run"
             run_reader "$rate" "$run"
+            for term in $terms; do run_term "$term" "$rate" "$run"; done
         done
     done
     {
@@ -92,8 +342,24 @@ peer_bench() {
             local w r
             w=$(least cpu_percent "$out"/peer-window-"$rate"-*.txt)
             r=$(least reader_cpu_percent "$out"/peer-reader-"$rate"-*.txt)
-            echo "| $rate | $w % | $(most frames_lost "$out"/peer-window-"$rate"-*.txt) | $(most ui_answer_p95_ms "$out"/peer-window-"$rate"-*.txt) ms | $r % | $(awk -v a="$w" -v b="$r" 'BEGIN { if (b + 0 > 0) printf "%.1f", a / b; else print "-" }') |"
+            echo "| $rate | $w % | $(most frames_lost "$out"/peer-window-"$rate"-*.txt) | $(most ui_answer_p95_ms "$out"/peer-window-"$rate"-*.txt) ms | $r % | $(ratio_of "$w" "$r") |"
         done
+        echo
+        echo "| frames/s | program | CPU | its X server's CPU | keeps up | CPU ratio to the bare reader |"
+        echo "|---|---|---|---|---|---|"
+        for rate in $peer_rates; do
+            local w x lost r term
+            w=$(least cpu_percent "$out"/peer-window-"$rate"-*.txt)
+            x=$(least xserver_cpu_percent "$out"/peer-window-"$rate"-*.txt)
+            lost=$(most frames_lost "$out"/peer-window-"$rate"-*.txt)
+            r=$(least reader_cpu_percent "$out"/peer-reader-"$rate"-*.txt)
+            echo "| $rate | this window | $w % | $x$([ "$x" = - ] || echo " %") | $([ "$lost" = 0 ] && echo yes || echo "no: $lost frames lost") | $(ratio_of "$w" "$r") |"
+            for term in $peer_terms; do peer_term_row "$term" "$rate" "$r"; done
+        done
+        if [ -n "$left" ]; then
+            echo
+            printf '%s' "$left"
+        fi
     } >"$out/peers.md"
 }
 if [ "$peers_only" = 1 ]; then
@@ -258,6 +524,23 @@ memory=$(free -h | awk '/^Mem:/ { print $2 }')
     echo "and the answer time are the worst of the runs. \"Answers within\" is how long a call posted to"
     echo "the window every 10 ms waits before the UI thread runs it, as input would."
     echo
+    echo "GTKTerm and CuteCom (the distribution's packages, where installed) take the same stream in the"
+    echo "same runs, each alone on an Xvfb of its own, set as a user of the module would set them: GTKTerm"
+    echo "with \"CR LF auto\" and CuteCom with CR as its line end, so that each frame is a line. Their CPU"
+    echo "is the change of the process's user and system time (all threads) over $seconds s that start"
+    echo "$peer_settle s after the port is open. Each program draws on an Xvfb of its own, whose CPU over"
+    echo "the same time is the second table's \"its X server's CPU\" (what the server does for its"
+    echo "paints: GTKTerm draws partly there). \"Keeps up\" means that the simulator"
+    echo "lost no byte to a full line while the terminal had the port (it holds what the pseudo-terminal"
+    echo "cannot take yet, up to a serial driver's 64 KiB, as for the window); else the table gives the"
+    echo "worst share of the stream lost. Both close a pseudo-terminal within moments for want of modem"
+    echo "lines, so \`bench/peer_modem_lines.c\` is preloaded into them to answer for the lines. GTKTerm"
+    echo "opens a port its device monitor does not list (a pseudo-terminal) only on SIGUSR1, and sets no"
+    echo "rate off its list there: it agrees on 230400 (2,000,000 for the faster streams) with the"
+    echo "simulator, whose line carries the same bits a second. CuteCom opens its session's port at its"
+    echo "Open button, pressed with xdotool. \`bench-out/peer-gtkterm-RATE.png\` and"
+    echo "\`peer-cutecom-RATE.png\` show each at the end of its first run."
+    echo
     if [ -s "$out/peers.md" ]; then cat "$out/peers.md"; else echo "(left out: BENCH_PEERS=0)"; fi
     echo
     echo "## The long flood"
@@ -301,7 +584,12 @@ memory=$(free -h | awk '/^Mem:/ { print $2 }')
     echo "benchmarks go from \`HandleReply\` through the log, the displays, the chart and (GY) the"
     echo "indicator; the log's append, the replot and the paints they ask for wait for the next screen"
     echo "refresh and are timed by the repaint benchmarks and the stream runs. /N is the number of"
-    echo "points already in each series."
+    echo "points already in each series. BM_StreamSecond is one second of the AC stream at the"
+    echo "module's fastest line as the window spreads its work (215 receive steps of 850 frames, 28"
+    echo "replots, 20 log appends and 60 paints, the log full and scrolled to its end), each run at"
+    echo "once: its time in ms over ten is the percent of a core that this work takes, without the"
+    echo "event loop, the serial workers and the X server; under callgrind it counts the same"
+    echo "instructions at every run (\`--toggle-collect='*::StreamSecond(*'\`)."
     echo
     echo "| benchmark | time per iteration | CPU per iteration | rate |"
     echo "|---|---|---|---|"
