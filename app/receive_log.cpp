@@ -99,8 +99,11 @@ void TReceiveLog::TrimFor(qsizetype lines, qsizetype chars) {
         return;
     }
     QTextCursor cut(doc);
+    // Inside an edit block the cursor does not lay out the line it lands on to know its x.
+    cut.beginEditBlock();
     cut.setPosition(keep.position(), QTextCursor::KeepAnchor);
     cut.removeSelectedText();
+    cut.endEditBlock();
 }
 
 } // namespace kuvar
