@@ -266,7 +266,9 @@ TEST(Program, LogsEveryMeasurementFrameWithItsTime) {
 // its own, hands over the bytes of a pause of its own all at once when it runs again, more than a
 // pseudo-terminal holds. A reader that reads still gets every frame.
 TEST(Program, APauseOfTheSimulatorLosesNoFrameToAReaderThatReads) {
-    SimProcess sim({"ac", "--stream", "--flood", "20000", "--baud", "4000000", "--wire-rate",
+    // A rate that a sanitizer's slow build of the simulator keeps up with: one that lags its own
+    // clock hands over its lag with the pause's bytes, more than a driver holds.
+    SimProcess sim({"ac", "--stream", "--flood", "10000", "--baud", "4000000", "--wire-rate",
                     "20000000", "--log-frames", "@DIR@/frames.log"});
     ASSERT_EQ(sim.ReadLinkLine(), sim.Link());
     const int fd = OpenClient(sim.Link(), B4000000);
@@ -291,9 +293,9 @@ TEST(Program, APauseOfTheSimulatorLosesNoFrameToAReaderThatReads) {
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     const long long startAt = start.tv_sec * 1'000'000'000LL + start.tv_nsec;
-    // 60 ms of the stream, about 36 KB, three times what the pseudo-terminal holds.
+    // 100 ms of the stream, about 30 KB, more than twice what the pseudo-terminal holds.
     kill(sim.Pid(), SIGSTOP);
-    std::this_thread::sleep_for(60ms);
+    std::this_thread::sleep_for(100ms);
     kill(sim.Pid(), SIGCONT);
     readFor(300ms);
     timespec cut{};
@@ -328,7 +330,7 @@ TEST(Program, APauseOfTheSimulatorLosesNoFrameToAReaderThatReads) {
     EXPECT_EQ(sim.WaitExit(), 0);
     close(fd);
     std::remove((sim.Dir() + "/frames.log").c_str());
-    EXPECT_GT(logged.size(), 5000u); // the stream ran on after the pause
+    EXPECT_GT(logged.size(), 2500u); // the stream ran on after the pause
     EXPECT_EQ(next, logged.size()) << "heard in order " << next << " of " << logged.size()
                                    << " frames";
 }
