@@ -234,6 +234,8 @@ TEST(Program, AReopenedLineCarriesNoBytesFromBeforeTheOpen) {
 TEST(Program, LogsEveryMeasurementFrameWithItsTime) {
     SimProcess sim({"gy", "--stream", "--interval", "10", "--log-frames", "@DIR@/frames.log"});
     ASSERT_EQ(sim.ReadLinkLine(), sim.Link());
+    timespec opened{};
+    clock_gettime(CLOCK_MONOTONIC, &opened);
     const int fd = OpenClient(sim.Link());
     ASSERT_GE(fd, 0);
     const std::string got = ReadReplies(fd, 10, 2s);
@@ -245,18 +247,24 @@ TEST(Program, LogsEveryMeasurementFrameWithItsTime) {
 
     const std::string log = sim.Dir() + "/frames.log";
     std::ifstream in(log);
+    // The simulator drops what the line holds when it sees a client open it, a moment after the
+    // open: the frames the client must have read are the first five from a little later.
+    const long long heardFrom =
+        opened.tv_sec * 1'000'000'000LL + opened.tv_nsec + 30'000'000LL;
     long long previous = 0;
-    int lines = 0;
+    int lines = 0, heard = 0;
     for (std::string line; std::getline(in, line); ++lines) {
         const auto blank = line.find(' ');
         const long long at = std::stoll(line.substr(0, blank));
         EXPECT_GE(at, previous); // frames written together share their time
         previous = at;
         EXPECT_EQ(line.substr(blank + 1, 6), "[1 01 ");
-        if (lines < 5) { // the client read these before it stopped
+        if (at >= heardFrom && heard < 5) {
+            ++heard;
             EXPECT_NE(got.find(Framed(line.substr(blank + 1))), std::string::npos) << line;
         }
     }
+    EXPECT_EQ(heard, 5);
     EXPECT_GE(lines, 10);
     EXPECT_LE(previous, now.tv_sec * 1'000'000'000LL + now.tv_nsec + 1'000'000'000LL);
     std::remove(log.c_str());
@@ -336,7 +344,9 @@ TEST(Program, APauseOfTheSimulatorLosesNoFrameToAReaderThatReads) {
 }
 
 TEST(Program, HangsUpAfterItsFramesAndRemovesTheLink) {
-    SimProcess sim({"ac", "--stream", "--interval", "10", "--hangup-frames", "3"});
+    // The simulator drops what the line held when a client opens it, so its first frame comes
+    // well after the open, even when a slow build takes a while to open.
+    SimProcess sim({"ac", "--stream", "--interval", "100", "--hangup-frames", "3"});
     ASSERT_EQ(sim.ReadLinkLine(), sim.Link());
     const int fd = OpenClient(sim.Link());
     ASSERT_GE(fd, 0);
