@@ -20,7 +20,7 @@
 namespace kuvar {
 
 namespace {
-const QString kFolderKey = QStringLiteral("Log/Folder");
+const QString kLogFolderKey = QStringLiteral("Log/Folder");
 constexpr qint64 kPiece = 256 * 1024;
 } // namespace
 
@@ -52,7 +52,7 @@ void TLogSaver::ShowMenu(const QPoint& at) {
 }
 
 QString TLogSaver::SuggestedPath() const {
-    return OfferedPath(preferences_, kFolderKey, QStringLiteral("kuvar-log"),
+    return OfferedPath(preferences_, kLogFolderKey, QStringLiteral("kuvar-log"),
                        QStringLiteral("txt"));
 }
 
@@ -61,7 +61,7 @@ void TLogSaver::SaveLogClick() {
     if (path.isEmpty()) {
         return;
     }
-    KeepFolderOf(preferences_, kFolderKey, path);
+    KeepFolderOf(preferences_, kLogFolderKey, path);
     SaveTo(path);
 }
 

@@ -22,7 +22,7 @@ namespace kuvar {
 
 namespace {
 
-const QString kFolderKey = QStringLiteral("Recording/Folder");
+const QString kRecordingFolderKey = QStringLiteral("Recording/Folder");
 constexpr int kPollMs = 250;
 const QColor kRecordingRed{0xFF, 0x30, 0x30};
 
@@ -53,7 +53,7 @@ QString TRecorder::Path() const {
 }
 
 QString TRecorder::SuggestedPath() const {
-    return OfferedPath(preferences_, kFolderKey, QStringLiteral("kuvar"), QStringLiteral("csv"));
+    return OfferedPath(preferences_, kRecordingFolderKey, QStringLiteral("kuvar"), QStringLiteral("csv"));
 }
 
 void TRecorder::btRecordClick() {
@@ -69,7 +69,7 @@ void TRecorder::btRecordClick() {
     if (path.isEmpty()) {
         return;
     }
-    KeepFolderOf(preferences_, kFolderKey, path);
+    KeepFolderOf(preferences_, kRecordingFolderKey, path);
     Start(path);
 }
 

@@ -109,7 +109,7 @@ const TNodeCase kExportNodes[] = {
     {"Folder", TNode::Folder},
 };
 
-std::string CaseName(const ::testing::TestParamInfo<TNodeCase>& info) {
+std::string NodeCaseName(const ::testing::TestParamInfo<TNodeCase>& info) {
     return info.param.name;
 }
 
@@ -213,7 +213,7 @@ TEST_P(FaultSettingsNode, StartsAtOnceAndLeavesTheNodeAlone) {
     EXPECT_EQ(NodeOf(path), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Nodes, FaultSettingsNode, ::testing::ValuesIn(kNodes), CaseName);
+INSTANTIATE_TEST_SUITE_P(Nodes, FaultSettingsNode, ::testing::ValuesIn(kNodes), NodeCaseName);
 
 // What must hold: a sparse settings file of a gigabyte costs its first bytes only.
 TEST(FaultSettingsSize, AGigabyteFileLoadsAtOnceWithoutGrowing) {
@@ -411,7 +411,7 @@ TEST_P(FaultExportNode, EveryFormatRefusesTheNodeAtOnce) {
     EXPECT_EQ(NodeOf(path), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Nodes, FaultExportNode, ::testing::ValuesIn(kExportNodes), CaseName);
+INSTANTIATE_TEST_SUITE_P(Nodes, FaultExportNode, ::testing::ValuesIn(kExportNodes), NodeCaseName);
 
 // What must hold: an export through a link to a regular file writes that file and keeps the
 // link.

@@ -187,7 +187,7 @@ protected:
     QTemporaryDir simDir;
 };
 
-std::string CaseName(const ::testing::TestParamInfo<TPageCase>& info) {
+std::string PageCaseName(const ::testing::TestParamInfo<TPageCase>& info) {
     return info.param.name;
 }
 
@@ -315,7 +315,7 @@ TEST_P(Recording, HoldsEveryFrameTheSimulatorSentWithTheValuesShown) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, Recording,
                          ::testing::Values(TPageCase{"Ac", false}, TPageCase{"Gy", true}),
-                         CaseName);
+                         PageCaseName);
 
 // What must hold: closing the window ends the file with its last row whole.
 TEST(RecordingEnd, ClosingTheWindowEndsTheFileCleanly) {
