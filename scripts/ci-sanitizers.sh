@@ -20,9 +20,10 @@ run_build() { # folder, cmake options...
     shift
     local start=$SECONDS
     # -O1 with line tables only: the stack traces keep their lines and the build is far quicker.
-    # A unity build halves it again; the main build, compiled file by file, keeps the includes
-    # honest.
+    # A unity build and unoptimised test programs halve it again; the main build, compiled file
+    # by file, keeps the includes honest.
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON \
+        -DKUVAR_TESTS_UNOPTIMISED=ON \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
         "$@" >/dev/null
     cmake --build "$dir" -j"$JOBS"
