@@ -53,7 +53,8 @@ QString TRecorder::Path() const {
 }
 
 QString TRecorder::SuggestedPath() const {
-    return OfferedPath(preferences_, kRecordingFolderKey, QStringLiteral("kuvar"), QStringLiteral("csv"));
+    return OfferedPath(preferences_, kRecordingFolderKey, QStringLiteral("kuvar"),
+                       QStringLiteral("csv"));
 }
 
 void TRecorder::btRecordClick() {

@@ -159,9 +159,29 @@ public:
     }
 };
 
-} // namespace
-
-namespace {
+// Where a layerable's drawing can fall: its layout rectangle; for an axis its side's margin and
+// its ticks inside the plot area; for the rest (grids, lines) its clip rectangle.
+QRect DrawnArea(QCPLayerable* child, const QRect& clip) {
+    if (auto* element = qobject_cast<QCPLayoutElement*>(child))
+        return element->outerRect().adjusted(-1, -1, 1, 1);
+    auto* axis = qobject_cast<QCPAxis*>(child);
+    if (!axis)
+        return clip;
+    const QRect outer = axis->axisRect()->outerRect();
+    const QRect inner = axis->axisRect()->rect();
+    const int in = std::max({axis->tickLengthIn(), axis->subTickLengthIn(), 0}) + 2;
+    switch (axis->axisType()) {
+    case QCPAxis::atLeft:
+        return QRect(QPoint(outer.left(), outer.top()), QPoint(inner.left() + in, outer.bottom()));
+    case QCPAxis::atRight:
+        return QRect(QPoint(inner.right() - in, outer.top()), outer.bottomRight());
+    case QCPAxis::atTop:
+        return QRect(outer.topLeft(), QPoint(outer.right(), inner.top() + in));
+    case QCPAxis::atBottom:
+        return QRect(QPoint(outer.left(), inner.bottom() - in), outer.bottomRight());
+    }
+    return outer;
+}
 
 // Replots are at least this far apart, however fast the changes come. Evenly spaced replots
 // scroll a streaming chart smoothly; the paint work per second stays fixed.
@@ -384,7 +404,7 @@ void TChart::Replot() {
     const QRegion area = ReplotArea(now);
     // Styles and bounds (whole changes) and the left axis move the grid lines in the picture.
     if (wholeChanged_ || !plotChanged_ || now.inner != frame_.inner || !(now.left == frame_.left))
-        gridPictureValid_ = false;
+        gridPicture_ = QPixmap();
     plotChanged_ = wholeChanged_ = false;
     frame_ = now;
     lastReplot_ = clock_.elapsed();
@@ -418,30 +438,6 @@ void TChart::paintEvent(QPaintEvent* event) {
     Draw(painter, event->region());
 }
 
-// Where a layerable's drawing can fall: its layout rectangle; for an axis its side's margin and
-// its ticks inside the plot area; for the rest (grids, lines) its clip rectangle.
-static QRect DrawnArea(QCPLayerable* child, const QRect& clip) {
-    if (auto* element = qobject_cast<QCPLayoutElement*>(child))
-        return element->outerRect().adjusted(-1, -1, 1, 1);
-    auto* axis = qobject_cast<QCPAxis*>(child);
-    if (!axis)
-        return clip;
-    const QRect outer = axis->axisRect()->outerRect();
-    const QRect inner = axis->axisRect()->rect();
-    const int in = std::max({axis->tickLengthIn(), axis->subTickLengthIn(), 0}) + 2;
-    switch (axis->axisType()) {
-    case QCPAxis::atLeft:
-        return QRect(QPoint(outer.left(), outer.top()), QPoint(inner.left() + in, outer.bottom()));
-    case QCPAxis::atRight:
-        return QRect(QPoint(inner.right() - in, outer.top()), outer.bottomRight());
-    case QCPAxis::atTop:
-        return QRect(outer.topLeft(), QPoint(outer.right(), inner.top() + in));
-    case QCPAxis::atBottom:
-        return QRect(QPoint(outer.left(), inner.bottom() - in), outer.bottomRight());
-    }
-    return outer;
-}
-
 void TChart::DrawLayerable(QCPPainter& painter, const QRegion& region, QCPLayerable& child) {
     const QRect clip = TLayerableAccess::Clip(child).translated(0, -1);
     const QRegion drawn = region & (DrawnArea(&child, clip) & clip);
@@ -458,18 +454,17 @@ void TChart::DrawLayerable(QCPPainter& painter, const QRegion& region, QCPLayera
 const QPixmap& TChart::GridPicture() {
     // The left axis's grid lines are the first thing drawn over the background, and they move
     // only with that axis: a stream draws them with the background in one copy.
-    if (gridPictureValid_)
+    if (!gridPicture_.isNull())
         return gridPicture_;
-    gridPicture_ = backgroundPicture_.copy();
+    gridPicture_ = background().copy();
     QCPGrid* grid = yAxis->grid();
     // In the picture they lie beneath the other grid lines, wherever those are drawn among the
     // grids; only antialiased lines would show the difference.
-    gridInPicture_ = grid->realVisibility() && !grid->antialiased();
+    gridInPicture_ = !gridPicture_.isNull() && grid->realVisibility() && !grid->antialiased();
     if (gridInPicture_) {
         QCPPainter painter(&gridPicture_);
         DrawLayerable(painter, QRegion(gridPicture_.rect()), *grid);
     }
-    gridPictureValid_ = true;
     return gridPicture_;
 }
 
@@ -556,9 +551,8 @@ void TChart::PaintBackground() {
     painter.fillRect(picture.rect(), gradient);
     painter.end();
     setBackground(QBrush(Qt::NoBrush));
-    setBackground(picture); // for pictures drawn by QCustomPlot itself (exports)
-    backgroundPicture_ = picture;
-    gridPictureValid_ = false;
+    setBackground(picture); // also for pictures drawn by QCustomPlot itself (exports)
+    gridPicture_ = QPixmap();
 }
 
 } // namespace kuvar::charts

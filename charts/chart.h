@@ -130,10 +130,9 @@ private:
     std::unique_ptr<TChartAxis> bottom_;
     std::vector<std::unique_ptr<TLineSeries>> series_;
     TChartBackground background_;
-    // The background gradient at the chart's size, and the same with the left axis's grid lines.
-    QPixmap backgroundPicture_;
+    // The background gradient (QCustomPlot's background()) with the left axis's grid lines; null
+    // until the next paint draws it again.
     QPixmap gridPicture_;
-    bool gridPictureValid_ = false;
     bool gridInPicture_ = false;
     std::shared_ptr<THistoryFile> history_;
     THistoryColumn times_;

@@ -31,10 +31,7 @@ bool TRxStepRule::RaiseHeld(std::uint32_t unread) {
     return false;
 }
 
-void TRxStepRule::StepEnded(bool receiveStep, Clock::time_point at, bool handlerRead,
-                            std::uint32_t left) {
-    if (receiveStep)
-        lastRxStep_ = at;
+void TRxStepRule::StepEnded(bool handlerRead, std::uint32_t left) {
     // A handler that read leaves behind only bytes that came during its step: they are new.
     // Only a handler that read nothing holds its bytes until more arrive.
     holding_ = left > 0 && !handlerRead;

@@ -67,10 +67,9 @@ public:
     bool RaiseHeld(std::uint32_t unread);
     // A receive step is raised at `at`: the spacing counts from here.
     void StepRaised(Clock::time_point at) { lastRxStep_ = at; }
-    // A step raised at `at` ended. receiveStep: it carried received bytes; handlerRead: its
-    // handler read some; left: bytes unread when it ended (those that came during the step are
-    // new).
-    void StepEnded(bool receiveStep, Clock::time_point at, bool handlerRead, std::uint32_t left);
+    // A step ended. handlerRead: its handler read some; left: bytes unread when it ended (those
+    // that came during the step are new).
+    void StepEnded(bool handlerRead, std::uint32_t left);
 
 private:
     bool wantRx_;

@@ -112,13 +112,12 @@ void EventWorkerMain(std::shared_ptr<TVaCommSession> s, std::uint32_t mask) {
         std::uint32_t left = 0;
         const std::uint64_t readBefore = s->bytesRead.load();
         const bool rxStep = (bits & EV_RXCHAR) != 0;
-        const auto raised = TRxStepRule::Clock::now();
         TVaMeanwhile meanwhile = wantRx ? readAhead : TVaMeanwhile{};
         if (rxStep) {
             // The spacing is slept out while the step runs, so that the step's end, which
             // comes long before the spacing does, need not wake the worker.
-            rule.StepRaised(raised);
-            meanwhile.first = [&gather] { gather(); };
+            rule.StepRaised(TRxStepRule::Clock::now());
+            meanwhile.first = gather;
         }
         RunOnUi(s, [s, bits, wantRx, &left] {
             if (s->link->owner)
@@ -132,7 +131,7 @@ void EventWorkerMain(std::shared_ptr<TVaCommSession> s, std::uint32_t mask) {
         const std::uint64_t read = s->bytesRead.load() - readBefore;
         if (rxStep)
             lastStepRead = read;
-        rule.StepEnded(rxStep, raised, read != 0, left);
+        rule.StepEnded(read != 0, left);
     }
 }
 

@@ -25,7 +25,7 @@ TEST(RxStepRule, WaitsForBytesForeverUnlessHoldingOrWatchingLines) {
     for (const Case& c : cases) {
         TRxStepRule rule(c.wantRx, c.periodic);
         if (c.holding)
-            rule.StepEnded(true, Clock::now(), false, 10); // a handler that read nothing
+            rule.StepEnded(false, 10); // a handler that read nothing
         EXPECT_EQ(rule.Holding(), c.holding);
         EXPECT_EQ(rule.WaitTimeoutMs(), c.timeout) << c.wantRx << c.periodic << c.holding;
         EXPECT_EQ(rule.WaitsForReadable(), c.waitsForReadable);
@@ -36,7 +36,9 @@ TEST(RxStepRule, BytesSoonAfterAStepGatherForTheRestOfTheSpacing) {
     TRxStepRule rule(true, false);
     const Clock::time_point t0 = Clock::now();
     EXPECT_EQ(rule.GatherMs(t0), 0) << "the first bytes go at once";
-    rule.StepEnded(true, t0, true, 0);
+    // The spacing counts from when a step is raised: the worker sleeps it out while the step runs.
+    rule.StepRaised(t0);
+    rule.StepEnded(true, 0);
     struct Case {
         Clock::duration after;
         int gather;
@@ -47,14 +49,11 @@ TEST(RxStepRule, BytesSoonAfterAStepGatherForTheRestOfTheSpacing) {
     // A full driver queue goes at once; anything short of it gathers.
     EXPECT_EQ(rule.GatherMs(t0, TRxStepRule::kFullDriverQueue), 0);
     EXPECT_EQ(rule.GatherMs(t0, TRxStepRule::kFullDriverQueue - 1), 4);
-    // A step that carried no received bytes (a modem line, say) does not count.
-    rule.StepEnded(false, t0 + 1s, true, 0);
+    // A step that carried no received bytes (a modem line, say) is not raised as one: its end
+    // leaves the spacing as it was.
+    rule.StepEnded(true, 0);
+    EXPECT_EQ(rule.GatherMs(t0 + 1ms), 3);
     EXPECT_EQ(rule.GatherMs(t0 + 1s), 0);
-    // The spacing counts from when a step is raised: the worker sleeps it out while the step runs.
-    TRxStepRule running(true, false);
-    running.StepRaised(t0);
-    EXPECT_EQ(running.GatherMs(t0 + 1ms), 3);
-    EXPECT_EQ(running.GatherMs(t0 + 4ms), 0);
 }
 
 TEST(RxStepRule, HeldBytesRaiseAgainOnlyWhenMoreComeOrTheQueueIsFull) {
@@ -75,7 +74,7 @@ TEST(RxStepRule, HeldBytesRaiseAgainOnlyWhenMoreComeOrTheQueueIsFull) {
     };
     for (const Case& c : cases) {
         TRxStepRule rule(true, false);
-        rule.StepEnded(true, Clock::now(), false, c.left);
+        rule.StepEnded(false, c.left);
         for (const Step& s : c.steps) {
             EXPECT_EQ(rule.RaiseHeld(s.unread), s.raised) << c.name << " at " << s.unread;
             EXPECT_EQ(rule.Holding(), s.holdingAfter) << c.name << " at " << s.unread;
@@ -85,12 +84,12 @@ TEST(RxStepRule, HeldBytesRaiseAgainOnlyWhenMoreComeOrTheQueueIsFull) {
 
 TEST(RxStepRule, OnlyAHandlerThatReadNothingHoldsItsBytes) {
     TRxStepRule rule(true, false);
-    rule.StepEnded(true, Clock::now(), true, 30); // came during the step: new, raise at once
+    rule.StepEnded(true, 30); // came during the step: new, raise at once
     EXPECT_FALSE(rule.Holding());
     EXPECT_TRUE(rule.WaitsForReadable());
-    rule.StepEnded(true, Clock::now(), false, 30);
+    rule.StepEnded(false, 30);
     EXPECT_TRUE(rule.Holding());
-    rule.StepEnded(true, Clock::now(), false, 0);
+    rule.StepEnded(false, 0);
     EXPECT_FALSE(rule.Holding());
 }
 
