@@ -104,8 +104,8 @@ std::vector<TAbLadderRow> PitchLadderRows(float pitch, const QRect& window, int 
 
 TAbVCInd::TAbVCInd(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
-    // Every pixel inside the round mask comes from the opaque face picture: the page beneath
-    // is not painted again at each frame.
+    // Every pixel inside the round mask comes from the opaque face picture: the page is not
+    // painted again beneath the face at each frame, only around it (UpdateCorners).
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(273, 273);
 
@@ -162,9 +162,32 @@ void TAbVCInd::OnSettingsChanged(TAbPersistent* sender) {
 }
 
 void TAbVCInd::Invalidate(unsigned layers) {
+    const bool firstSincePaint = dirty_ == 0;
     dirty_ |= layers;
-    if (lock_ == 0)
-        update();
+    if (lock_ != 0)
+        return;
+    update();
+    if (firstSincePaint)
+        UpdateCorners();
+}
+
+// The face alone would be a round region, which the window system receives as one image per
+// row of its outline: several hundred a frame. The page repaints the corners with it, so that
+// the frame's region is the whole square, except where a control beneath the corners keeps
+// its own pixels.
+void TAbVCInd::UpdateCorners() {
+    QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    QRegion corners(geometry());
+    for (QObject* child : parent->children()) {
+        if (child == this)
+            break; // the rest lie above
+        const auto* beneath = qobject_cast<QWidget*>(child);
+        if (beneath && beneath->isVisible())
+            corners -= beneath->geometry();
+    }
+    parent->update(corners);
 }
 
 void TAbVCInd::EndUpdate() {

@@ -124,6 +124,7 @@ private:
         lyValues = 16,
     };
     void Invalidate(unsigned layers);
+    void UpdateCorners();
     void RenderPending();
     void FullPaint(QPainter& p);
     void DrawCourse(QPainter& p);

@@ -3,7 +3,9 @@
 #include "tests/widgets/paint_count.h"
 #include "widgets/ab_vc_ind.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <cmath>
@@ -271,20 +273,46 @@ TEST(VCIndPaint, WidgetBecomesSquare) {
 
 namespace {
 
-// A magenta page with the indicator at (10, 10) on it.
+// A magenta page with the indicator at (10, 10) on it, over a control that reaches under its
+// top-left corner.
 struct TIndicatorPage {
     QWidget page;
+    QPushButton* beneath;
     TAbVCInd* indicator;
 
-    TIndicatorPage() : indicator(new TAbVCInd(&page)) {
+    TIndicatorPage()
+        : beneath(new QPushButton(QStringLiteral("Beneath"), &page)),
+          indicator(new TAbVCInd(&page)) {
         page.resize(400, 400);
         page.setAutoFillBackground(true);
         QPalette pal;
         pal.setColor(QPalette::Window, Qt::magenta);
         page.setPalette(pal);
+        beneath->setGeometry(0, 0, 80, 24);
         modules::SetupIndicator(*indicator);
         indicator->move(10, 10);
     }
+};
+
+// The paint regions of the widgets it is installed on, in the order they came, in the
+// coordinates of `page`.
+class TPaintRegions : public QObject {
+public:
+    explicit TPaintRegions(QWidget* page) : page_(page) {}
+    std::vector<std::pair<QObject*, QRegion>> paints;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const auto* w = static_cast<QWidget*>(watched);
+            paints.emplace_back(watched, static_cast<QPaintEvent*>(event)->region().translated(
+                                             w->mapTo(page_, QPoint())));
+        }
+        return false;
+    }
+
+private:
+    QWidget* page_;
 };
 
 } // namespace
@@ -292,32 +320,59 @@ struct TIndicatorPage {
 TEST(VCIndPaint, CornersKeepTheParentsPixels) {
     TIndicatorPage p;
     const QImage img = p.page.grab().toImage();
-    for (QPoint corner : {QPoint(11, 11), QPoint(369, 11), QPoint(11, 369), QPoint(369, 369)})
+    for (QPoint corner : {QPoint(11, 30), QPoint(369, 11), QPoint(11, 369), QPoint(369, 369)})
         EXPECT_EQ(QColor(img.pixel(corner)), QColor(Qt::magenta))
             << corner.x() << "," << corner.y();
     EXPECT_EQ(QColor(img.pixel(190, 190)), QColor(Qt::white)); // the centre of the face
 }
 
-// Each frame repaints the face alone, not the page beneath it, and the window shows the same
-// picture as a paint of the whole page: the face in its circle, the page in the corners.
-TEST(VCIndPaint, AFrameRepaintsTheFaceAloneAndTheCornersStayThePages) {
+// A frame repaints the face and, with it, the page's corners around it: the window is sent one
+// square instead of one image per row of the circle's outline. The page is never painted under
+// the face, a control beneath a corner keeps its pixels and its clicks, and the window shows
+// the same picture as a paint of the whole page.
+TEST(VCIndPaint, AFrameRepaintsTheFaceWithThePagesCornersAsOneSquare) {
     TIndicatorPage p;
     QWidget& page = p.page;
     TAbVCInd* w = p.indicator;
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     QTest::qWait(50);
-    TPaintCount pagePaints, facePaints;
-    page.installEventFilter(&pagePaints);
-    w->installEventFilter(&facePaints);
+    TPaintRegions regions(&page);
+    TPaintCount beneathPaints;
+    page.installEventFilter(&regions);
+    w->installEventFilter(&regions);
+    p.beneath->installEventFilter(&beneathPaints);
     for (int i = 1; i <= 5; ++i) {
         w->SetPitch(i * 7.0f);
         w->SetRoll(i * -11.0f);
         w->SetCourse(i * 40.0f);
         QTest::qWait(40);
     }
-    EXPECT_GT(facePaints.paints, 0);
-    EXPECT_EQ(pagePaints.paints, 0);
+    const QRegion square(w->geometry());
+    const QRegion underFace =
+        QRegion(w->rect().adjusted(1, 1, -1, -1), QRegion::Ellipse).translated(w->pos());
+    const QRegion expected = square - p.beneath->geometry();
+    // The window paints the opaque face first and the page after it, in the same pass.
+    const auto& paints = regions.paints;
+    int frames = 0;
+    for (size_t i = 0; i < paints.size(); ++i) {
+        const auto& [who, region] = paints[i];
+        if (who == &page) {
+            EXPECT_FALSE(region.intersects(underFace)) << "the page painted under the face";
+            continue;
+        }
+        ++frames;
+        ASSERT_TRUE(i + 1 < paints.size() && paints[i + 1].first == &page)
+            << "frame " << frames << " without the page's corners";
+        EXPECT_EQ(paints[i + 1].second + region, expected) << "frame " << frames;
+    }
+    EXPECT_GT(frames, 0);
+    EXPECT_EQ(beneathPaints.paints, 0);
+    // The corner over the control is the control's; elsewhere the face takes the clicks.
+    EXPECT_EQ(page.childAt(30, 14), p.beneath);
+    EXPECT_EQ(page.childAt(190, 190), w);
+    EXPECT_EQ(page.childAt(12, 380), nullptr);
+
     // A slow machine may still have a paint to come; a picture left over never goes.
     QImage shown, own;
     for (int attempt = 0; attempt < 50 && (shown.isNull() || shown != own); ++attempt) {
@@ -327,7 +382,7 @@ TEST(VCIndPaint, AFrameRepaintsTheFaceAloneAndTheCornersStayThePages) {
         own = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
     EXPECT_EQ(shown, own);
-    EXPECT_EQ(QColor(shown.pixel(11, 11)), QColor(Qt::magenta));
+    EXPECT_EQ(QColor(shown.pixel(11, 379)), QColor(Qt::magenta));
 }
 
 TEST(VCIndRedraw, EqualValuesRedrawNothingAndManySettersOneRedraw) {
