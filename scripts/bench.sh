@@ -49,12 +49,17 @@ start_xvfb() {
     echo "$pid :$(head -1 "$1/display" 2>/dev/null)"
 }
 stop_xvfb() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
-run_window() { # rate run
-    local line wire dir xvfb display
-    read -r line wire <<<"$(peer_line "$1")"
-    local args=(--flood "$1" --sim-baud "$line" --baud 256000 --seconds "$seconds" --idle-seconds 1
-        --fill-log 1)
-    if [ "$wire" -gt 0 ]; then args+=(--line-rate "$line" --wire-rate "$wire"); fi
+run_window() { # rate run, or "gy" run: the GY page with its indicator at its fastest line
+    local line wire dir xvfb display args
+    if [ "$1" = gy ]; then
+        args=(--module gy --flood 1000 --sim-baud 115200 --baud 115200 --seconds "$seconds"
+            --idle-seconds 1 --fill-log 1)
+    else
+        read -r line wire <<<"$(peer_line "$1")"
+        args=(--flood "$1" --sim-baud "$line" --baud 256000 --seconds "$seconds" --idle-seconds 1
+            --fill-log 1)
+        if [ "$wire" -gt 0 ]; then args+=(--line-rate "$line" --wire-rate "$wire"); fi
+    fi
     dir=$(mktemp -d)
     read -r xvfb display <<<"$(start_xvfb "$dir")"
     if [ -n "${xvfb:-}" ]; then
@@ -335,6 +340,7 @@ peer_bench() {
             for term in $terms; do run_term "$term" "$rate" "$run"; done
         done
     done
+    for run in $(seq "$peer_runs"); do run_window gy "$run"; done
     {
         echo "| frames/s | window CPU | window frames lost (most of $peer_runs runs) | window answers within, p95 (most) | bare reader CPU | CPU ratio, window / reader |"
         echo "|---|---|---|---|---|---|"
@@ -356,6 +362,14 @@ peer_bench() {
             echo "| $rate | this window | $w % | $x$([ "$x" = - ] || echo " %") | $([ "$lost" = 0 ] && echo yes || echo "no: $lost frames lost") | $(ratio_of "$w" "$r") |"
             for term in $peer_terms; do peer_term_row "$term" "$rate" "$r"; done
         done
+        echo
+        local gw gx gfps
+        gw=$(least cpu_percent "$out"/peer-window-gy-*.txt)
+        gx=$(least xserver_cpu_percent "$out"/peer-window-gy-*.txt)
+        gfps=$(most frames_per_second "$out"/peer-window-gy-*.txt)
+        echo "The window on the GY page (the attitude indicator, chart, displays and log live), $gfps frames/s at"
+        echo "115200 baud, least of $peer_runs runs: $gw % and its X server $gx $([ "$gx" = - ] || echo "%"),"
+        echo "$(most frames_lost "$out"/peer-window-gy-*.txt) frames lost (most of the runs)."
         if [ -n "$left" ]; then
             echo
             printf '%s' "$left"
