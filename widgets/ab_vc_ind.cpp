@@ -104,9 +104,6 @@ std::vector<TAbLadderRow> PitchLadderRows(float pitch, const QRect& window, int 
 
 TAbVCInd::TAbVCInd(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
-    // Every pixel inside the round mask comes from the opaque face picture: the page is not
-    // painted again beneath the face at each frame, only around it (UpdateCorners).
-    setAttribute(Qt::WA_OpaquePaintEvent);
     resize(273, 273);
 
     const TAbFont captionFont{QFont(), SysColor::WindowText};
@@ -168,26 +165,27 @@ void TAbVCInd::Invalidate(unsigned layers) {
         return;
     update();
     if (firstSincePaint)
-        UpdateCorners();
+        UpdatePageSquare();
 }
 
 // The face alone would be a round region, which the window system receives as one image per
-// row of its outline: several hundred a frame. The page repaints the corners with it, so that
-// the frame's region is the whole square, except where a control beneath the corners keeps
-// its own pixels.
-void TAbVCInd::UpdateCorners() {
+// row of its outline: several hundred a frame. The page repaints the whole square with it, except
+// where a control beneath the corners keeps its own pixels. (The face is not opaque to Qt: the
+// page is painted beneath it too, which costs less than working out the round regions that an
+// opaque face would leave the page.)
+void TAbVCInd::UpdatePageSquare() {
     QWidget* parent = parentWidget();
     if (!parent)
         return;
-    QRegion corners(geometry());
+    QRegion square(geometry());
     for (QObject* child : parent->children()) {
         if (child == this)
             break; // the rest lie above
         const auto* beneath = qobject_cast<QWidget*>(child);
         if (beneath && beneath->isVisible())
-            corners -= beneath->geometry();
+            square -= beneath->geometry();
     }
-    parent->update(corners);
+    parent->update(square);
 }
 
 void TAbVCInd::EndUpdate() {

@@ -124,7 +124,7 @@ private:
         lyValues = 16,
     };
     void Invalidate(unsigned layers);
-    void UpdateCorners();
+    void UpdatePageSquare();
     void RenderPending();
     void FullPaint(QPainter& p);
     void DrawCourse(QPainter& p);

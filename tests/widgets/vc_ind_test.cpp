@@ -326,11 +326,10 @@ TEST(VCIndPaint, CornersKeepTheParentsPixels) {
     EXPECT_EQ(QColor(img.pixel(190, 190)), QColor(Qt::white)); // the centre of the face
 }
 
-// A frame repaints the face and, with it, the page's corners around it: the window is sent one
-// square instead of one image per row of the circle's outline. The page is never painted under
-// the face, a control beneath a corner keeps its pixels and its clicks, and the window shows
-// the same picture as a paint of the whole page.
-TEST(VCIndPaint, AFrameRepaintsTheFaceWithThePagesCornersAsOneSquare) {
+// A frame repaints the face with the page's square around it: the window is sent one square
+// instead of one image per row of the circle's outline. A control beneath a corner keeps its
+// pixels and its clicks, and the window shows the same picture as a paint of the whole page.
+TEST(VCIndPaint, AFrameRepaintsTheFaceWithThePageAsOneSquare) {
     TIndicatorPage p;
     QWidget& page = p.page;
     TAbVCInd* w = p.indicator;
@@ -342,31 +341,22 @@ TEST(VCIndPaint, AFrameRepaintsTheFaceWithThePagesCornersAsOneSquare) {
     page.installEventFilter(&regions);
     w->installEventFilter(&regions);
     p.beneath->installEventFilter(&beneathPaints);
+    const QRegion expected = QRegion(w->geometry()) - p.beneath->geometry();
     for (int i = 1; i <= 5; ++i) {
+        regions.paints.clear();
         w->SetPitch(i * 7.0f);
         w->SetRoll(i * -11.0f);
         w->SetCourse(i * 40.0f);
         QTest::qWait(40);
-    }
-    const QRegion square(w->geometry());
-    const QRegion underFace =
-        QRegion(w->rect().adjusted(1, 1, -1, -1), QRegion::Ellipse).translated(w->pos());
-    const QRegion expected = square - p.beneath->geometry();
-    // The window paints the opaque face first and the page after it, in the same pass.
-    const auto& paints = regions.paints;
-    int frames = 0;
-    for (size_t i = 0; i < paints.size(); ++i) {
-        const auto& [who, region] = paints[i];
-        if (who == &page) {
-            EXPECT_FALSE(region.intersects(underFace)) << "the page painted under the face";
-            continue;
+        QRegion painted;
+        bool face = false;
+        for (const auto& [who, region] : regions.paints) {
+            painted += region;
+            face = face || who == w;
         }
-        ++frames;
-        ASSERT_TRUE(i + 1 < paints.size() && paints[i + 1].first == &page)
-            << "frame " << frames << " without the page's corners";
-        EXPECT_EQ(paints[i + 1].second + region, expected) << "frame " << frames;
+        EXPECT_TRUE(face) << "frame " << i;
+        EXPECT_EQ(painted, expected) << "frame " << i;
     }
-    EXPECT_GT(frames, 0);
     EXPECT_EQ(beneathPaints.paints, 0);
     // The corner over the control is the control's; elsewhere the face takes the clicks.
     EXPECT_EQ(page.childAt(30, 14), p.beneath);
