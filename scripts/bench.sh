@@ -50,14 +50,13 @@ start_xvfb() {
 }
 stop_xvfb() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 run_window() { # rate run, or "gy" run: the GY page with its indicator at its fastest line
-    local line wire dir xvfb display args
+    local line wire dir xvfb display
+    local args=(--seconds "$seconds" --idle-seconds 1 --fill-log 1)
     if [ "$1" = gy ]; then
-        args=(--module gy --flood 1000 --sim-baud 115200 --baud 115200 --seconds "$seconds"
-            --idle-seconds 1 --fill-log 1)
+        args+=(--module gy --flood 1000 --sim-baud 115200 --baud 115200)
     else
         read -r line wire <<<"$(peer_line "$1")"
-        args=(--flood "$1" --sim-baud "$line" --baud 256000 --seconds "$seconds" --idle-seconds 1
-            --fill-log 1)
+        args+=(--flood "$1" --sim-baud "$line" --baud 256000)
         if [ "$wire" -gt 0 ]; then args+=(--line-rate "$line" --wire-rate "$wire"); fi
     fi
     dir=$(mktemp -d)
@@ -331,7 +330,7 @@ peer_bench() {
     if ! command -v Xvfb >/dev/null; then packages+=" xvfb"; fi
     if [[ " $peer_terms " == *" cutecom "* ]] && ! command -v xdotool >/dev/null; then packages+=" xdotool"; fi
     if [ -n "$packages" ]; then echo "peer comparison: sudo apt-get install$packages would bring them in"; fi
-    rm -f "$out"/peer-gtkterm-* "$out"/peer-cutecom-*
+    rm -f "$out"/peer-*.txt
     echo "peer comparison: the window, a bare reader$names at $peer_rates frames/s, $peer_runs runs each..."
     for rate in $peer_rates; do
         for run in $(seq "$peer_runs"); do
