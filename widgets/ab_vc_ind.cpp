@@ -159,13 +159,16 @@ void TAbVCInd::OnSettingsChanged(TAbPersistent* sender) {
 }
 
 void TAbVCInd::Invalidate(unsigned layers) {
-    const bool firstSincePaint = dirty_ == 0;
     dirty_ |= layers;
     if (lock_ != 0)
         return;
-    update();
-    if (firstSincePaint)
-        UpdatePageSquare();
+    // A stream sets three angles a frame: the repaint is asked for once, and again only if a
+    // later change needs the whole face.
+    const TAsked wanted = (dirty_ & lyFull) ? TAsked::Whole : TAsked::Inside;
+    if (asked_ >= wanted)
+        return;
+    asked_ = wanted;
+    UpdateSquare(wanted == TAsked::Whole);
 }
 
 // The face alone would be a round region, which the window system receives as one image per
@@ -173,19 +176,26 @@ void TAbVCInd::Invalidate(unsigned layers) {
 // where a control beneath the corners keeps its own pixels. (The face is not opaque to Qt: the
 // page is painted beneath it too, which costs less than working out the round regions that an
 // opaque face would leave the page.)
-void TAbVCInd::UpdatePageSquare() {
-    QWidget* parent = parentWidget();
-    if (!parent)
-        return;
-    QRegion square(geometry());
-    for (QObject* child : parent->children()) {
-        if (child == this)
-            break; // the rest lie above
-        const auto* beneath = qobject_cast<QWidget*>(child);
-        if (beneath && beneath->isVisible())
+void TAbVCInd::UpdateSquare(bool whole) {
+    QRegion face(rect());
+    if (QWidget* parent = parentWidget()) {
+        QRegion square(geometry());
+        for (QObject* child : parent->children()) {
+            if (child == this)
+                break; // the rest lie above
+            const auto* beneath = qobject_cast<QWidget*>(child);
+            if (!beneath || !beneath->isVisible() || !beneath->geometry().intersects(geometry()))
+                continue;
             square -= beneath->geometry();
+            // Between full redraws only what lies within the outer rim changes: the rim over a
+            // control beneath keeps its pixels, and the control is not painted again for them.
+            const QRect under = beneath->geometry().translated(-pos());
+            if (!whole && !geo_.ring.intersects(under))
+                face -= under;
+        }
+        parent->update(square);
     }
-    parent->update(square);
+    update(face);
 }
 
 void TAbVCInd::EndUpdate() {
@@ -347,6 +357,7 @@ void TAbVCInd::RenderPending() {
 }
 
 void TAbVCInd::paintEvent(QPaintEvent*) {
+    asked_ = TAsked::None;
     RenderPending();
     if (image_.isNull() || image_.size() != size())
         return;

@@ -124,7 +124,7 @@ private:
         lyValues = 16,
     };
     void Invalidate(unsigned layers);
-    void UpdatePageSquare();
+    void UpdateSquare(bool whole);
     void RenderPending();
     void FullPaint(QPainter& p);
     void DrawCourse(QPainter& p);
@@ -155,6 +155,9 @@ private:
 
     int lock_ = 0;
     unsigned dirty_ = lyFull;
+    // The repaint asked for since the last paint: none, within the outer rim, or the whole face.
+    enum class TAsked { None, Inside, Whole };
+    TAsked asked_ = TAsked::None;
     int redraws_ = 0;
     QImage image_;
     TAbVCIndGeometry geo_;

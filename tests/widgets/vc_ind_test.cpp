@@ -288,7 +288,9 @@ struct TIndicatorPage {
         QPalette pal;
         pal.setColor(QPalette::Window, Qt::magenta);
         page.setPalette(pal);
-        beneath->setGeometry(0, 0, 80, 24);
+        // Where "Yaw Reset" lies on the GY page: its lower right corner reaches a few pixels
+        // into the face's outer rim.
+        beneath->setGeometry(27, -9, 96, 34);
         modules::SetupIndicator(*indicator);
         indicator->move(10, 10);
     }
