@@ -45,14 +45,21 @@ int FillDiagonalGradient(QPainter& p, const QRect& r, const QColor& from, const 
     return d + 1;
 }
 
-QPoint RotatePoint(QPoint pt, QPoint centre, double angleDeg) {
+TTurn::TTurn(QPoint centre, double angleDeg) : centre_(centre) {
     const float a = static_cast<float>(angleDeg * M_PI / 180.0);
-    const double ca = std::cos(static_cast<double>(a));
-    const double sa = std::sin(static_cast<double>(a));
-    const double dx = pt.x() - centre.x();
-    const double dy = pt.y() - centre.y();
-    return QPoint(centre.x() + RoundEven(dx * ca - dy * sa),
-                  centre.y() + RoundEven(dy * ca + dx * sa));
+    cos_ = std::cos(static_cast<double>(a));
+    sin_ = std::sin(static_cast<double>(a));
+}
+
+QPoint TTurn::operator()(QPoint pt) const {
+    const double dx = pt.x() - centre_.x();
+    const double dy = pt.y() - centre_.y();
+    return QPoint(centre_.x() + RoundEven(dx * cos_ - dy * sin_),
+                  centre_.y() + RoundEven(dy * cos_ + dx * sin_));
+}
+
+QPoint RotatePoint(QPoint pt, QPoint centre, double angleDeg) {
+    return TTurn(centre, angleDeg)(pt);
 }
 
 QPoint AnchoredTopLeft(int x, int y, toPos anchor, int tw, int th) {

@@ -39,6 +39,18 @@ QColor DiagonalGradientColor(const QColor& from, const QColor& to, int d, int k)
 // Clockwise on screen for positive angles (y points down).
 QPoint RotatePoint(QPoint pt, QPoint centre, double angleDeg);
 
+// RotatePoint for several points turned alike: the angle's sine and cosine are worked out once.
+class TTurn {
+public:
+    TTurn(QPoint centre, double angleDeg);
+    QPoint operator()(QPoint pt) const;
+
+private:
+    QPoint centre_;
+    double cos_;
+    double sin_;
+};
+
 // Top-left corner of a tw x th text box whose `anchor` point lies at (x, y).
 QPoint AnchoredTopLeft(int x, int y, toPos anchor, int tw, int th);
 

@@ -453,9 +453,10 @@ void TAbVCInd::DrawScale(QPainter& p, const TAbScale& scale, const QString& defa
         const bool shown = roll ? (a >= 89.0 && a <= 260.0) : (a >= 260.0 || a < 80.0);
         if (!shown)
             continue;
+        const TTurn turned(c, a);
         if (scale.StepLines.Visible()) {
             p.setPen(scale.StepLines.Pen());
-            p.drawLine(RotatePoint(stepA, c, a), RotatePoint(stepB, c, a));
+            p.drawLine(turned(stepA), turned(stepB));
         }
         double textTurn = 0;
         if (scale.AngleMode() == amAuto)
@@ -463,12 +464,14 @@ void TAbVCInd::DrawScale(QPainter& p, const TAbScale& scale, const QString& defa
         else if (scale.Angle() != 0)
             textTurn = scale.Angle();
         p.setPen(scale.Font().Color);
-        DrawRotatedText(p, RotatePoint(anchor, c, a), Label(scale.Text(), defaults, i),
+        DrawRotatedText(p, turned(anchor), Label(scale.Text(), defaults, i),
                         scale.TextAlignment(), textTurn);
         if (scale.SubStepLines.Visible()) {
             p.setPen(scale.SubStepLines.Pen());
-            for (int j = 1; j <= 8; ++j)
-                p.drawLine(RotatePoint(subA, c, a + 5 * j), RotatePoint(subB, c, a + 5 * j));
+            for (int j = 1; j <= 8; ++j) {
+                const TTurn sub(c, a + 5 * j);
+                p.drawLine(sub(subA), sub(subB));
+            }
         }
     }
 }
@@ -480,8 +483,9 @@ void TAbVCInd::DrawCourse(QPainter& p) {
     const QPoint c(g.cx, g.cy);
     const double turn = WrapAngle360(double(Finite(courseShould_)) - double(Finite(course_)));
     QPolygon marker;
+    const TTurn turned(c, turn);
     for (const QPoint& pt : g.marker)
-        marker << RotatePoint(pt, c, turn);
+        marker << turned(pt);
     p.setPen(QPen(arrShouldCol_, 1));
     p.setBrush(arrShouldCol_);
     p.drawPolygon(marker);
@@ -505,13 +509,14 @@ void TAbVCInd::DrawBall(QPainter& p) {
     pitch_ = FoldPitch(pitch_);
     const float P = pitch_;
     const double roll = WrapAngle360(Finite(roll_));
+    const TTurn turned(c, roll);
     const float k = g.pixPerDegree;
     p.fillRect(QRect(0, 0, S, S), colorSky_);
 
     auto band = [&](int y1, int y2) {
         QPolygon poly;
         for (const QPoint& pt : {QPoint(0, y1), QPoint(S, y1), QPoint(S, y2), QPoint(0, y2)})
-            poly << RotatePoint(pt, c, roll);
+            poly << turned(pt);
         p.drawPolygon(poly);
     };
     p.setPen(QPen(colorGround_, 1));
@@ -534,22 +539,22 @@ void TAbVCInd::DrawBall(QPainter& p) {
             const int mx = g.cx + ps.StepLines.Offset();
             if (ps.StepLines.Visible()) {
                 p.setPen(ps.StepLines.Pen());
-                p.drawLine(RotatePoint(QPoint(mx - Lstep / 2, row.y), c, roll),
-                           RotatePoint(QPoint(mx - Lstep / 2 + Lstep, row.y), c, roll));
+                p.drawLine(turned(QPoint(mx - Lstep / 2, row.y)),
+                           turned(QPoint(mx - Lstep / 2 + Lstep, row.y)));
             }
             const QPoint at(g.cx + Lstep / 2 + W / 2 + ps.TextOffsetX() + ps.StepLines.Offset() + 5,
                             row.y + ps.TextOffsetY());
             const double textTurn = ps.AngleMode() == amAuto ? ps.Angle() + roll : ps.Angle();
             p.setPen(ps.Font().Color);
-            DrawRotatedText(p, RotatePoint(at, c, roll),
+            DrawRotatedText(p, turned(at),
                             FormatNumber(ps.FormatStr(), row.value, sep), ps.TextAlignment(),
                             textTurn);
         } else if (ps.SubStepLines.Visible()) {
             const int len = ps.SubStepLines.Length();
             const int mx = g.cx + ps.SubStepLines.Offset() + ps.StepLines.Offset();
             p.setPen(ps.SubStepLines.Pen());
-            p.drawLine(RotatePoint(QPoint(mx - len / 2, row.y), c, roll),
-                       RotatePoint(QPoint(mx - len / 2 + len, row.y), c, roll));
+            p.drawLine(turned(QPoint(mx - len / 2, row.y)),
+                       turned(QPoint(mx - len / 2 + len, row.y)));
         }
     }
 
@@ -557,8 +562,7 @@ void TAbVCInd::DrawBall(QPainter& p) {
         const int len = PitchLine.Length();
         const int mx = g.cx + PitchLine.Offset();
         p.setPen(PitchLine.Pen());
-        p.drawLine(RotatePoint(QPoint(mx - len / 2, g.cy), c, roll),
-                   RotatePoint(QPoint(mx - len / 2 + len, g.cy), c, roll));
+        p.drawLine(turned(QPoint(mx - len / 2, g.cy)), turned(QPoint(mx - len / 2 + len, g.cy)));
     }
     if (HorizonLine.Visible()) {
         const int half = HorizonLine.Length() / 2;
