@@ -317,6 +317,24 @@ private:
     QWidget* page_;
 };
 
+// What the window shows once its paints are done: a slow machine may still have one to come,
+// and a picture left over never goes.
+QImage ShownOnceSettled(QWidget& page) {
+    QImage shown, own;
+    for (int attempt = 0; attempt < 50 && (shown.isNull() || shown != own); ++attempt) {
+        QTest::qWait(attempt == 0 ? 40 : 20);
+        shown =
+            page.screen()->grabWindow(page.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        own = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    return shown;
+}
+
+// The page painted whole, afresh.
+QImage Painted(QWidget& page) {
+    return page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 TEST(VCIndPaint, CornersKeepTheParentsPixels) {
@@ -365,16 +383,36 @@ TEST(VCIndPaint, AFrameRepaintsTheFaceWithThePageAsOneSquare) {
     EXPECT_EQ(page.childAt(190, 190), w);
     EXPECT_EQ(page.childAt(12, 380), nullptr);
 
-    // A slow machine may still have a paint to come; a picture left over never goes.
-    QImage shown, own;
-    for (int attempt = 0; attempt < 50 && (shown.isNull() || shown != own); ++attempt) {
-        QTest::qWait(attempt == 0 ? 0 : 20);
-        shown =
-            page.screen()->grabWindow(page.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        own = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
-    EXPECT_EQ(shown, own);
+    const QImage shown = ShownOnceSettled(page);
+    EXPECT_EQ(shown, Painted(page));
     EXPECT_EQ(QColor(shown.pixel(11, 379)), QColor(Qt::magenta));
+}
+
+// A frame asks for the face within its outer rim only, so the control beneath keeps its pixels;
+// a change that needs the whole face before the paint (the rim's colours turn) must still reach
+// the rim over that control.
+TEST(VCIndPaint, AWholeRedrawAfterAFrameRepaintsTheRimOverTheControlBeneath) {
+    TIndicatorPage p;
+    QWidget& page = p.page;
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QTest::qWait(50);
+    // The rim's pixels over the control: the corner of the control within the face's mask.
+    const QRect corner = QRect(p.beneath->geometry()) & p.indicator->geometry();
+    const QRegion overControl = p.indicator->mask().translated(p.indicator->pos()) & corner;
+    ASSERT_FALSE(overControl.isEmpty());
+    const QImage before = ShownOnceSettled(page);
+
+    p.indicator->SetRoll(10);
+    p.indicator->BevelOuter.Exchange();
+    const QImage shown = ShownOnceSettled(page);
+    EXPECT_EQ(shown, Painted(page));
+    bool turned = false;
+    for (const QRect& r : overControl)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                turned = turned || shown.pixel(x, y) != before.pixel(x, y);
+    EXPECT_TRUE(turned) << "the rim over the control shows its old colours";
 }
 
 TEST(VCIndRedraw, EqualValuesRedrawNothingAndManySettersOneRedraw) {
