@@ -317,22 +317,21 @@ private:
     QWidget* page_;
 };
 
-// What the window shows once its paints are done: a slow machine may still have one to come,
-// and a picture left over never goes.
-QImage ShownOnceSettled(QWidget& page) {
-    QImage shown, own;
-    for (int attempt = 0; attempt < 50 && (shown.isNull() || shown != own); ++attempt) {
-        QTest::qWait(attempt == 0 ? 40 : 20);
-        shown =
-            page.screen()->grabWindow(page.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        own = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    }
-    return shown;
-}
-
 // The page painted whole, afresh.
 QImage Painted(QWidget& page) {
     return page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// What the window shows once its paints are done: a slow machine may still have one to come,
+// and a picture left over never goes.
+QImage ShownOnceSettled(QWidget& page) {
+    QImage shown;
+    for (int attempt = 0; attempt < 50 && (shown.isNull() || shown != Painted(page)); ++attempt) {
+        QTest::qWait(attempt == 0 ? 40 : 20);
+        shown =
+            page.screen()->grabWindow(page.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    return shown;
 }
 
 } // namespace
