@@ -4,7 +4,7 @@
 //   kuvar_stream_bench [--module ac|gy] [--flood RATE] [--sim-baud RATE] [--baud TEXT]
 //                      [--line-rate RATE] [--seconds S] [--idle-seconds S] [--record 1]
 //                      [--export-prefill N] [--wire-rate BITS] [--fill-log 1]
-//                      [--paint-census 1] [--xserver-pid PID]
+//                      [--paint-census 1] [--xserver-pid PID] [--hide LIST]
 // The window opens the port at the rate TEXT of its list; --line-rate then sets the port to a
 // rate the list does not hold (the pseudo-terminal ignores it, the simulator paces itself by
 // --sim-baud). --record 1 records the run to a file and checks it against the simulator's frames.
@@ -15,6 +15,9 @@
 // with the receive log full, as it is a few seconds into any stream. --paint-census 1 prints how
 // often each widget painted, and how many pixels. --xserver-pid PID also prints the CPU that the
 // X server the window draws on used over the same time (what it does for the window's paints).
+// --hide LIST hides, for the stream, the views named in the comma-separated LIST (chart, log,
+// displays, indicator): they go on taking every frame, but never paint, so the run measures what
+// the window costs beneath its paints.
 // Prints "name value" lines.
 #include "app/app_exception.h"
 #include "app/main_window.h"
@@ -69,6 +72,7 @@ struct TOptions {
     bool fillLog = false;
     bool paintCensus = false;
     long xserverPid = 0;
+    QStringList hide;
 };
 
 // Counts paint events and the pixels they cover: of the widgets it watches, by their bench name,
@@ -176,6 +180,14 @@ bool ParseOptions(int argc, char** argv, TOptions& o) {
             o.fillLog = std::atoi(value) != 0;
         } else if (name == "--export-prefill") {
             o.exportPrefill = std::atoll(value);
+        } else if (name == "--hide") {
+            o.hide = QString::fromLatin1(value).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            const QStringList known{QStringLiteral("chart"), QStringLiteral("log"),
+                                    QStringLiteral("displays"), QStringLiteral("indicator")};
+            if (!std::all_of(o.hide.begin(), o.hide.end(),
+                             [&](const QString& v) { return known.contains(v); })) {
+                return false;
+            }
         } else {
             return false;
         }
@@ -276,6 +288,24 @@ int Run(const TOptions& o) {
         memo.verticalScrollBar()->setValue(memo.verticalScrollBar()->maximum());
         Pump(200);
     }
+    // Hidden views take their frames as before; only their paints are left out.
+    std::vector<QWidget*> hidden;
+    if (o.hide.contains(QStringLiteral("chart"))) {
+        hidden.push_back(&chart);
+    }
+    if (o.hide.contains(QStringLiteral("log"))) {
+        hidden.push_back(w.LeftColumn.Memo1);
+    }
+    if (o.hide.contains(QStringLiteral("displays"))) {
+        hidden.insert(hidden.end(), displays.begin(), displays.end());
+    }
+    if (o.hide.contains(QStringLiteral("indicator")) && o.gy) {
+        hidden.push_back(w.GyPage.abGYCircle);
+    }
+    for (QWidget* view : hidden) {
+        view->hide();
+    }
+    std::printf("views_hidden %zu\n", hidden.size());
     long rxSteps = 0, replots = 0;
     std::vector<double> rxStepMs;
     std::vector<std::pair<long long, long>> rxStarts; // when a step began, points before it

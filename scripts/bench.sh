@@ -8,8 +8,9 @@
 #   "reuse" takes the figures of the last one (build-bench/bench-out/flood.txt).
 #   BENCH_PEERS=0 leaves out the peer comparison (the window against a bare C reader of the same
 #   pseudo-terminal, and against GTKTerm and CuteCom where they are installed, at 850, 20,000 and
-#   50,000 frames a second, 3 runs each); "scripts/bench.sh peers" runs only that and prints its
-#   table (build-bench/bench-out/peers.md).
+#   50,000 frames a second, 3 runs each, and the window with its streaming views hidden, which
+#   gives what it costs beneath its paints); "scripts/bench.sh peers" runs only that and prints
+#   its table (build-bench/bench-out/peers.md).
 #   BENCH_BUILD_TYPE=RelWithDebInfo builds with symbols for a profile (default Release).
 # The raw figures of every run stay in build-bench/bench-out/.
 set -euo pipefail
@@ -49,9 +50,15 @@ start_xvfb() {
     echo "$pid :$(head -1 "$1/display" 2>/dev/null)"
 }
 stop_xvfb() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
-run_window() { # rate run, or "gy" run: the GY page with its indicator at its fastest line
-    local line wire dir xvfb display
+# With a third argument "floor" the views that a stream repaints are hidden: they take every frame
+# but never paint, which measures what the window costs beneath its paints (peer-floor-*.txt).
+run_window() { # rate run [floor], or "gy" run [floor]: the GY page with its indicator at its fastest line
+    local line wire dir xvfb display kind=window
     local args=(--seconds "$seconds" --idle-seconds 1 --fill-log 1)
+    if [ "${3:-}" = floor ]; then
+        kind=floor
+        args+=(--hide chart,log,displays,indicator)
+    fi
     if [ "$1" = gy ]; then
         args+=(--module gy --flood 1000 --sim-baud 115200 --baud 115200)
     else
@@ -64,10 +71,10 @@ run_window() { # rate run, or "gy" run: the GY page with its indicator at its fa
     if [ -n "${xvfb:-}" ]; then
         # The X server's time for the window's paints is measured too, as for the terminals.
         DISPLAY="$display" QT_QPA_PLATFORM=xcb "$build/bench/kuvar_stream_bench" "${args[@]}" \
-            --xserver-pid "$xvfb" >"$out/peer-window-$1-$2.txt" 2>/dev/null || true
+            --xserver-pid "$xvfb" >"$out/peer-$kind-$1-$2.txt" 2>/dev/null || true
         stop_xvfb "$xvfb"
     else
-        "$build/bench/kuvar_stream_bench" "${args[@]}" >"$out/peer-window-$1-$2.txt" 2>/dev/null || true
+        "$build/bench/kuvar_stream_bench" "${args[@]}" >"$out/peer-$kind-$1-$2.txt" 2>/dev/null || true
     fi
     rm -rf "$dir"
 }
@@ -335,20 +342,28 @@ peer_bench() {
     for rate in $peer_rates; do
         for run in $(seq "$peer_runs"); do
             run_window "$rate" "$run"
+            run_window "$rate" "$run" floor
             run_reader "$rate" "$run"
             for term in $terms; do run_term "$term" "$rate" "$run"; done
         done
     done
-    for run in $(seq "$peer_runs"); do run_window gy "$run"; done
+    for run in $(seq "$peer_runs"); do
+        run_window gy "$run"
+        run_window gy "$run" floor
+    done
     {
-        echo "| frames/s | window CPU | window frames lost (most of $peer_runs runs) | window answers within, p95 (most) | bare reader CPU | CPU ratio, window / reader |"
-        echo "|---|---|---|---|---|---|"
+        echo "| frames/s | window CPU | window frames lost (most of $peer_runs runs) | window answers within, p95 (most) | window CPU beneath its paints | bare reader CPU | CPU ratio, window / reader |"
+        echo "|---|---|---|---|---|---|---|"
         for rate in $peer_rates; do
             local w r
             w=$(least cpu_percent "$out"/peer-window-"$rate"-*.txt)
             r=$(least reader_cpu_percent "$out"/peer-reader-"$rate"-*.txt)
-            echo "| $rate | $w % | $(most frames_lost "$out"/peer-window-"$rate"-*.txt) | $(most ui_answer_p95_ms "$out"/peer-window-"$rate"-*.txt) ms | $r % | $(ratio_of "$w" "$r") |"
+            echo "| $rate | $w % | $(most frames_lost "$out"/peer-window-"$rate"-*.txt) | $(most ui_answer_p95_ms "$out"/peer-window-"$rate"-*.txt) ms | $(least cpu_percent "$out"/peer-floor-"$rate"-*.txt) % | $r % | $(ratio_of "$w" "$r") |"
         done
+        echo
+        echo "\"Beneath its paints\": the same run with the chart, the log, the displays and the indicator"
+        echo "hidden, each still taking every frame: the receive steps, the frame handling, the log's"
+        echo "document and the chart's layout, with nothing drawn."
         echo
         echo "| frames/s | program | CPU | its X server's CPU | keeps up | CPU ratio to the bare reader |"
         echo "|---|---|---|---|---|---|"
@@ -369,6 +384,7 @@ peer_bench() {
         echo "The window on the GY page (the attitude indicator, chart, displays and log live), $gfps frames/s at"
         echo "115200 baud, least of $peer_runs runs: $gw % and its X server $gx $([ "$gx" = - ] || echo "%"),"
         echo "$(most frames_lost "$out"/peer-window-gy-*.txt) frames lost (most of the runs)."
+        echo "Beneath its paints on that page: $(least cpu_percent "$out"/peer-floor-gy-*.txt) %."
         if [ -n "$left" ]; then
             echo
             printf '%s' "$left"
