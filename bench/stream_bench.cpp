@@ -182,12 +182,6 @@ bool ParseOptions(int argc, char** argv, TOptions& o) {
             o.exportPrefill = std::atoll(value);
         } else if (name == "--hide") {
             o.hide = QString::fromLatin1(value).split(QLatin1Char(','), Qt::SkipEmptyParts);
-            const QStringList known{QStringLiteral("chart"), QStringLiteral("log"),
-                                    QStringLiteral("displays"), QStringLiteral("indicator")};
-            if (!std::all_of(o.hide.begin(), o.hide.end(),
-                             [&](const QString& v) { return known.contains(v); })) {
-                return false;
-            }
         } else {
             return false;
         }
@@ -289,23 +283,27 @@ int Run(const TOptions& o) {
         Pump(200);
     }
     // Hidden views take their frames as before; only their paints are left out.
-    std::vector<QWidget*> hidden;
-    if (o.hide.contains(QStringLiteral("chart"))) {
-        hidden.push_back(&chart);
+    const std::map<QString, std::vector<QWidget*>> views{
+        {QStringLiteral("chart"), {&chart}},
+        {QStringLiteral("log"), {w.LeftColumn.Memo1}},
+        {QStringLiteral("displays"), {displays.begin(), displays.end()}},
+        {QStringLiteral("indicator"),
+         o.gy ? std::vector<QWidget*>{w.GyPage.abGYCircle} : std::vector<QWidget*>{}}};
+    std::size_t hidden = 0;
+    for (const QString& name : o.hide) {
+        const auto view = views.find(name);
+        if (view == views.end()) {
+            std::fprintf(stderr, "kuvar_stream_bench: --hide knows no view \"%s\"\n",
+                         qPrintable(name));
+            StopSim(*sim);
+            return 1;
+        }
+        for (QWidget* widget : view->second) {
+            widget->hide();
+            ++hidden;
+        }
     }
-    if (o.hide.contains(QStringLiteral("log"))) {
-        hidden.push_back(w.LeftColumn.Memo1);
-    }
-    if (o.hide.contains(QStringLiteral("displays"))) {
-        hidden.insert(hidden.end(), displays.begin(), displays.end());
-    }
-    if (o.hide.contains(QStringLiteral("indicator")) && o.gy) {
-        hidden.push_back(w.GyPage.abGYCircle);
-    }
-    for (QWidget* view : hidden) {
-        view->hide();
-    }
-    std::printf("views_hidden %zu\n", hidden.size());
+    std::printf("views_hidden %zu\n", hidden);
     long rxSteps = 0, replots = 0;
     std::vector<double> rxStepMs;
     std::vector<std::pair<long long, long>> rxStarts; // when a step began, points before it
