@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/app_paths.h"
 
+#include "base/platform_files.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-
-#include <unistd.h>
 
 namespace kuvar {
 
@@ -55,7 +55,7 @@ TAppPaths ChooseAppPaths(const TPathFacts& facts) {
 TAppPaths DefaultAppPaths() {
     TPathFacts facts;
     facts.exeDir = QCoreApplication::applicationDirPath();
-    facts.exeDirWritable = ::access(QFile::encodeName(facts.exeDir).constData(), W_OK) == 0;
+    facts.exeDirWritable = FolderWritable(facts.exeDir);
     facts.picturesBesideExe = HoldsPictures(facts.exeDir);
     if (!facts.picturesBesideExe)
         facts.installedDataDir = FindInstalledDataDir(facts.exeDir);

@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/device_watch.h"
 
+#include "app/device_notice.h"
 #include "base/guard.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kuvar {
 
@@ -17,7 +14,6 @@ namespace {
 
 constexpr int kSettleMs = 50;
 constexpr int kFallbackMs = 1000;
-constexpr uint32_t kEvents = IN_CREATE | IN_MOVED_TO | IN_ATTRIB;
 
 // The folder of path, or the nearest of its parents that exists (a /dev/serial/by-id that went
 // with the last adapter).
@@ -41,7 +37,7 @@ TDeviceWatch::TDeviceWatch(std::shared_ptr<IPortInfoSource> source, QObject* par
     settle_.setInterval(kSettleMs);
     fallback_.setInterval(kFallbackMs);
     ConnectGuarded(&settle_, &QTimer::timeout, this, [this] { Look(true); });
-    // Without inotify the port list is asked once a second instead.
+    // Without notifications from the system the port list is asked once a second instead.
     ConnectGuarded(&fallback_, &QTimer::timeout, this, [this] { Look(notify_ < 0); });
 }
 
@@ -70,7 +66,7 @@ void TDeviceWatch::Start() {
     // A node still there is the one that failed; only a new one counts.
     if (const auto stamp = StampOf(path_))
         tried_.insert(path_, *stamp);
-    notify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    notify_ = device_notice::Open();
     if (notify_ >= 0) {
         notifier_ = std::make_unique<QSocketNotifier>(notify_, QSocketNotifier::Read);
         ConnectGuarded(notifier_.get(), &QSocketNotifier::activated, this,
@@ -87,36 +83,21 @@ void TDeviceWatch::Cancel() {
     fallback_.stop();
     notifier_.reset();
     if (notify_ >= 0)
-        ::close(notify_);
+        device_notice::Close(notify_);
     notify_ = -1;
     tried_.clear();
-}
-
-std::optional<TDeviceWatch::TStamp> TDeviceWatch::StampOf(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
-        return std::nullopt;
-    TStamp stamp;
-    stamp.device = st.st_rdev;
-    stamp.inode = st.st_ino;
-    stamp.changed = static_cast<quint64>(st.st_ctim.tv_sec) * 1'000'000'000ULL +
-                    static_cast<quint64>(st.st_ctim.tv_nsec);
-    return stamp;
 }
 
 void TDeviceWatch::WatchFolders() {
     QStringList folders{NearestFolder(path_)};
     if (identity_)
         folders += source_->DeviceFolders();
-    // Watching a folder again only keeps its watch.
     for (const QString& folder : folders)
-        ::inotify_add_watch(notify_, QFile::encodeName(folder).constData(), kEvents);
+        device_notice::WatchFolder(notify_, folder);
 }
 
 void TDeviceWatch::OnNotified() {
-    alignas(inotify_event) char buffer[4096];
-    while (::read(notify_, buffer, sizeof buffer) > 0) {
-    }
+    device_notice::Drain(notify_);
     // A folder on the way to the path may have come back.
     WatchFolders();
     if (!settle_.isActive())

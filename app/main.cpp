@@ -4,16 +4,13 @@
 #include "app/command_line.h"
 #include "app/interface_language.h"
 #include "app/main_window.h"
+#include "app/platform_start.h"
 #include "app/user_preferences.h"
-
-#include <csignal>
 
 using namespace kuvar;
 
 int main(int argc, char* argv[]) {
-    // Past a file-size limit a write then fails with EFBIG and is reported like a full disk,
-    // instead of the signal ending the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+    PrepareProcess();
     // Before any application object, so that --help and --version need no display.
     const TCommandLine commandLine = ParseCommandLine(ArgumentsOf(argc, argv));
     if (commandLine.action != TCommandLine::TAction::RunWindow)
@@ -23,6 +20,7 @@ int main(int argc, char* argv[]) {
     // The desktop entry's name: X11's WM_CLASS and Wayland's application ID are both "kuvar".
     QGuiApplication::setDesktopFileName(QStringLiteral("kuvar"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    InstallPlatformFaces();
     const TAppPaths paths = AppPathsFor(commandLine, DefaultAppPaths());
     InstallLanguage(ChooseLanguage(commandLine.language, TUserPreferences(paths.preferencesFile)));
     TfKUVAR window(paths);

@@ -1,22 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/user_preferences.h"
 
+#include "base/platform_files.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <sys/stat.h>
-
 namespace kuvar {
 
 bool UsablePreferencesFile(const QString& path, qint64 maxBytes) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return errno == ENOENT;
-    return S_ISREG(st.st_mode) && st.st_size <= maxBytes;
+    const TPathState state = PathState(path);
+    if (state.kind == TPathState::Missing)
+        return true;
+    return state.kind == TPathState::Regular && state.size <= maxBytes;
 }
 
 TUserPreferences::TUserPreferences(const QString& path) : path_(path) {

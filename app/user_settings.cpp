@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/user_settings.h"
 
+#include "base/platform_files.h"
 #include "base/safe_file.h"
 
 #include <QFile>
@@ -8,8 +9,6 @@
 #include <QStringEncoder>
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace kuvar {
 
@@ -153,9 +152,8 @@ void TUserSetRecord::Deserialize(const QByteArray& data) {
 }
 
 bool LoadUserSet(const QString& path, TUserSetRecord& record) {
-    struct stat st {};
     // A link to nothing counts as missing, as it did: the save creates its target.
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT) {
+    if (PathState(path).kind != TPathState::Missing) {
         QByteArray data;
         try {
             // Read-write without truncating: a file the program could not write back fails here.

@@ -3,42 +3,18 @@
 
 #include "base/guard.h"
 #include "base/safe_file.h"
+#include "charts/history_store.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace kuvar::charts {
 
-namespace {
-
-int OpenUnlinked(const QString& folder, int& error) {
-    const QByteArray name = QFile::encodeName(folder);
-    int fd = -1;
-#ifdef O_TMPFILE
-    fd = ::open(name.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        return fd;
-    }
-#endif
-    // File systems without unnamed files: a named one, unlinked at once.
-    QByteArray pattern = name + "/kuvar-history-XXXXXX";
-    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return -1;
-    }
-    ::unlink(pattern.constData());
-    return fd;
-}
-
-} // namespace
+namespace store = history_store;
 
 THistoryChunk::THistoryChunk(std::shared_ptr<THistoryFile> file, double* data, qint64 offset)
     : file_(std::move(file)), data_(data), offset_(offset) {}
@@ -60,35 +36,33 @@ std::shared_ptr<THistoryFile> THistoryFile::Open(const QString& folder, std::siz
 THistoryFile::THistoryFile(const QString& folder, std::size_t chunkValues)
     : folder_(folder), chunkValues_(chunkValues), chunkBytes_(chunkValues * sizeof(double)) {
     if (chunkValues == 0 || (chunkValues & (chunkValues - 1)) != 0 ||
-        chunkBytes_ % static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) != 0) {
+        chunkBytes_ % store::Granularity() != 0) {
         throw std::logic_error("history chunks must be a power of two of whole pages");
     }
-    int error = 0;
     if (folder_.isEmpty() || !QDir().mkpath(folder_)) {
         openFailure_ = FileErrorMessage(TFileAction::Create, folder_, ErrnoText(EACCES));
-    } else if ((fd_ = OpenUnlinked(folder_, error)) < 0) {
-        openFailure_ = FileErrorMessage(TFileAction::Create, folder_, ErrnoText(error));
+    } else {
+        fd_ = store::OpenUnnamed(folder_, openFailure_);
     }
 }
 
 THistoryFile::~THistoryFile() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (fd_ != store::kNoFile) {
+        store::Close(fd_);
     }
 }
 
 qint64 THistoryFile::TakeRoom(QString& why) {
-    if (fd_ < 0) {
+    if (fd_ == store::kNoFile) {
         why = openFailure_;
         return -1;
     }
     std::lock_guard lock(mutex_);
     const bool reuse = !free_.empty();
     const qint64 offset = reuse ? free_.back() : end_;
-    // Room that cannot be taken beforehand (no space, a size limit, a file system without
-    // fallocate) is never written: a store into a mapping without room ends the program.
-    if (::fallocate(fd_, 0, offset, static_cast<off_t>(chunkBytes_)) != 0) {
-        why = FileErrorMessage(TFileAction::Write, folder_, ErrnoText(errno));
+    QString reason;
+    if (!store::TakeRoom(fd_, offset, chunkBytes_, reason)) {
+        why = FileErrorMessage(TFileAction::Write, folder_, reason);
         return -1;
     }
     if (reuse) {
@@ -102,18 +76,18 @@ qint64 THistoryFile::TakeRoom(QString& why) {
 std::shared_ptr<THistoryChunk> THistoryFile::NewChunk() {
     QString why;
     const qint64 offset = TakeRoom(why);
-    void* data = MAP_FAILED;
+    void* data = nullptr;
     if (offset >= 0) {
-        data = ::mmap(nullptr, chunkBytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, offset);
-        if (data == MAP_FAILED) {
-            why = FileErrorMessage(TFileAction::Write, folder_, ErrnoText(errno));
+        QString reason;
+        data = store::Map(fd_, offset, chunkBytes_, reason);
+        if (!data) {
+            why = FileErrorMessage(TFileAction::Write, folder_, reason);
             Release(nullptr, offset);
         }
     }
-    if (data == MAP_FAILED) {
-        data = ::mmap(nullptr, chunkBytes_, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (data == MAP_FAILED) {
+    if (!data) {
+        data = store::MapMemory(chunkBytes_);
+        if (!data) {
             throw std::bad_alloc();
         }
         ReportOnce(why);
@@ -132,7 +106,7 @@ std::shared_ptr<THistoryChunk> THistoryFile::NewChunk() {
 
 void THistoryFile::Release(double* data, qint64 offset) {
     if (data) {
-        ::munmap(data, chunkBytes_);
+        store::Unmap(data, chunkBytes_);
     }
     std::lock_guard lock(mutex_);
     if (offset < 0) {
@@ -142,9 +116,8 @@ void THistoryFile::Release(double* data, qint64 offset) {
     if (data) {
         inUse_ -= static_cast<qint64>(chunkBytes_);
     }
-    // The disk room goes back at once; the offset is used again by the next chunk.
-    ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset,
-                static_cast<off_t>(chunkBytes_));
+    // The offset is used again by the next chunk.
+    store::GiveBack(fd_, offset, chunkBytes_);
     free_.push_back(offset);
 }
 

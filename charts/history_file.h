@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -70,7 +71,7 @@ private:
     QString folder_;
     std::size_t chunkValues_;
     std::size_t chunkBytes_;
-    int fd_ = -1;
+    std::intptr_t fd_ = -1; // history_store::THandle
     QString openFailure_;
     bool reported_ = false;
     mutable std::mutex mutex_; // the fields below
