@@ -327,6 +327,10 @@ std::string TVaPosixBackend::ErrorText(int code) {
     return TrimErrorText(text);
 }
 
+bool IsDeviceGoneError(int error) {
+    return error == EIO || error == ENXIO || error == ENODEV || error == EPIPE || error == EBADF;
+}
+
 std::shared_ptr<ISerialBackend> DefaultSerialBackend() {
     static const auto backend = std::make_shared<TVaPosixBackend>();
     return backend;

@@ -89,4 +89,8 @@ public:
 // The back end of this platform.
 std::shared_ptr<ISerialBackend> DefaultSerialBackend();
 
+// Whether a transfer's error code means the device has gone and is not coming back (defined by
+// the back end of this platform).
+bool IsDeviceGoneError(int error);
+
 } // namespace kuvar::serial

@@ -141,10 +141,6 @@ int TVaCommLiveWorkers() {
     return gLiveWorkers.load();
 }
 
-bool IsDeviceGoneError(int error) {
-    return error == EIO || error == ENXIO || error == ENODEV || error == EPIPE || error == EBADF;
-}
-
 void ReportDeviceLost(const std::shared_ptr<TVaCommSession>& s) {
     if (s->stop.load() || s->lost.exchange(true))
         return;

@@ -89,7 +89,4 @@ int TVaCommLiveWorkers();
 // worker finds it first.
 void ReportDeviceLost(const std::shared_ptr<TVaCommSession>& session);
 
-// Errors after which the device is not coming back.
-bool IsDeviceGoneError(int error);
-
 } // namespace kuvar::serial
