@@ -6,7 +6,8 @@
 # does not mix with some of them.
 option(KUVAR_HARDENING "Hardening flags (not in sanitizer or fuzz builds)" ON)
 
-if(KUVAR_HARDENING AND KUVAR_SANITIZE STREQUAL "" AND NOT KUVAR_FUZZ)
+# The ELF flags do not apply to the Windows build.
+if(KUVAR_HARDENING AND KUVAR_SANITIZE STREQUAL "" AND NOT KUVAR_FUZZ AND NOT WIN32)
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
     include(CheckPIESupported)
     check_pie_supported(LANGUAGES C CXX)
