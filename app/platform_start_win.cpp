@@ -25,9 +25,10 @@ void PrepareProcess() {
 void InstallPlatformFaces() {
     // The window names the Linux desktop's faces; Windows has the design's own: "맑은 고딕" for
     // the Korean texts, the dialog face for the rest.
+    // The face's Korean name is spelt in escapes: it is a name, not a text the window shows.
     QFont::insertSubstitutions(QStringLiteral("NanumGothic"),
-                               {QStringLiteral("맑은 고딕"), QStringLiteral("Malgun Gothic"),
-                                QStringLiteral("Gulim")});
+                               {QStringLiteral("\uB9D1\uC740 \uACE0\uB515"),
+                                QStringLiteral("Malgun Gothic"), QStringLiteral("Gulim")});
     QFont::insertSubstitutions(QStringLiteral("DejaVu Sans"),
                                {QStringLiteral("MS Sans Serif"),
                                 QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma")});
