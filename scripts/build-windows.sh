@@ -26,7 +26,7 @@ SUDO=""
 # --- what the cross build needs from Debian -------------------------------------------------
 PACKAGES=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-    nsis wine64 wine qt6-base-dev-tools qt6-l10n-tools dpkg-dev xz-utils zip
+    nsis wine64 wine qt6-base-dev-tools qt6-l10n-tools dpkg-dev xz-utils zip python3
     cmake ninja-build
 )
 missing=()
