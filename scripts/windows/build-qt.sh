@@ -20,6 +20,8 @@ mkdir -p "$WORK"
 # windows plugin test only directwrite, and without direct2d PrintSupport fails to link on
 # QWindowsFontEngineDirectWrite::createHFONT. So direct2d stays on and only its 1.1 variant
 # (the direct2d platform plugin, which needs newer headers) is off.
+# dynamicgl: on by default even without OpenGL, and 6.4.2's qwindowswindow.cpp then names
+# QOpenGLStaticContext, which only OpenGL builds have: off with OpenGL.
 nice cmake -S "$SRC" -B "$WORK" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DCMAKE_BUILD_TYPE=Release \
@@ -31,7 +33,9 @@ nice cmake -S "$SRC" -B "$WORK" -G Ninja \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
     -DQT_GENERATE_SBOM=OFF \
     -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF \
-    -DFEATURE_xml=OFF -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF \
+    -DFEATURE_xml=OFF -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_opengl_dynamic=OFF \
+    -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF \
+    -DFEATURE_icu=OFF \
     -DFEATURE_fontconfig=OFF -DFEATURE_zstd=OFF -DFEATURE_glib=OFF \
     -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_printsupport=ON -DFEATURE_testlib=ON \
     -DFEATURE_tabletevent=OFF \
