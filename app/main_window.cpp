@@ -411,6 +411,10 @@ QWidget* TfKUVAR::LinkControl(Control control) const {
     if (QWidget* widget = modules::PageControl(AcPage, GyPage, control))
         return widget;
     switch (control) {
+    case Control::ePortNo:
+        return TopPanel.ePortNo;
+    case Control::cbBaudrate:
+        return TopPanel.cbBaudrate;
     case Control::edSend1:
         return LeftColumn.edSend1;
     case Control::edSend2:

@@ -63,5 +63,9 @@ Afterwards, set the program&apos;s baud rate to the same.</translation>
         <source>KUVAR-GY 제품이 아닙니다.</source>
         <translation>This is not a KUVAR-GY product.</translation>
     </message>
+    <message>
+        <source>%1 포트에서 %2 bps로 응답한 모듈이 없습니다. 케이블, 포트, 통신속도를 확인하세요.</source>
+        <translation>No module answered on %1 at %2: check the cable, the port and the baud rate.</translation>
+    </message>
 </context>
 </TS>

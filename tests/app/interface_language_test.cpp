@@ -128,6 +128,9 @@ TEST(EnglishInterface, MessagesAreTranslatedWithTheirValuesPutInOnce) {
     EXPECT_EQ(TranslatedMessage(protocol::kNotKuvarGy),
               QStringLiteral("This is not a KUVAR-GY product."));
     EXPECT_EQ(TranslatedMessage(protocol::kOpenComPort), QStringLiteral("Open Com port."));
+    EXPECT_EQ(TranslatedMessage(protocol::NoModuleAnsweredMessage("/dev/ttyUSB0", "9600")),
+              QStringLiteral("No module answered on /dev/ttyUSB0 at 9600: check the cable, the "
+                             "port and the baud rate."));
     InstallLanguage(TLanguage::Design);
 }
 

@@ -50,6 +50,32 @@ TEST_F(AcPage, IdFindFillsThePageFromTheModule) {
         QStringLiteral("센서 ID를 찾습니다. 센서가 1개만 연결되어 있습니까?")));
 }
 
+// Nothing answers ID Find: no product is judged; "No answer" stays and the box names the port and
+// the rate to check.
+TEST_F(AcPage, IdFindOnASilentLineNamesTheLineToCheck) {
+    auto sim = StartSim({QStringLiteral("--silent")});
+    Click(ac.btACIDFind);
+    EXPECT_FALSE(fixture.boxes.seen.contains(QStringLiteral("KUVAR-AC 제품이 아닙니다.")));
+    EXPECT_TRUE(fixture.boxes.seen.contains(
+        QStringLiteral("%1 포트에서 115200 bps로 응답한 모듈이 없습니다. 케이블, 포트, "
+                       "통신속도를 확인하세요.")
+            .arg(sim->Link())))
+        << fixture.boxes.seen.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w.StatusText(0), QStringLiteral("No answer"));
+}
+
+// A module did answer, with a version text of the other product: that box still comes.
+TEST_F(AcPage, IdFindOfAnAttitudeModuleNamesTheWrongProduct) {
+    TSimProcess sim(QStringLiteral("gy"), simDir.filePath(QStringLiteral("gy")));
+    ASSERT_TRUE(sim.Started());
+    ASSERT_TRUE(fixture.OpenPort(sim.Link()));
+    Click(ac.btACIDFind);
+    EXPECT_TRUE(ac.edACVersion->text().contains(QStringLiteral("KUVAR-GY")))
+        << ac.edACVersion->text().toStdString();
+    EXPECT_TRUE(fixture.boxes.seen.contains(QStringLiteral("KUVAR-AC 제품이 아닙니다.")));
+    EXPECT_FALSE(fixture.boxes.seen.join(QLatin1Char('|')).contains(QStringLiteral("응답한 모듈")));
+}
+
 TEST_F(AcPage, StartShowsTheStreamAndStopFreezesIt) {
     auto sim = StartSim({QStringLiteral("--interval"), QStringLiteral("20")});
     Click(ac.btACStart);
