@@ -190,9 +190,12 @@ void TLinkController::Timer1Timer() {
 void TLinkController::WriteFrame(const std::string& frame) {
     RefuseWhenClosing();
     VaComm1->WriteText(frame);
+    const protocol::ArrivalTime at = clock_.Now();
     if (recordSink_)
-        recordSink_->Sent(clock_.Now(), frame);
+        recordSink_->Sent(at, frame);
     view_.ShowSentFrame(modules::FromWire(frame));
+    if (logLines_.Options().sentFrames)
+        view_.AppendLog(logLines_.Sent(frame, at));
 }
 
 void TLinkController::Delay(int ms) {
@@ -226,8 +229,17 @@ std::string TLinkController::Text(Control control) {
     return modules::ToWire(view_.ControlText(control));
 }
 
-void TLinkController::AppendLog(const std::string& line) {
-    view_.AppendLog(modules::FromWire(line));
+void TLinkController::AppendLog(const std::string& line, const protocol::ArrivalTime& at) {
+    // The stream's path: with every option off, nothing is done beyond the reply's text.
+    if (plainLog_)
+        view_.AppendLog(modules::FromWire(line));
+    else
+        view_.AppendLog(logLines_.Reply(line, at));
+}
+
+void TLinkController::SetLogOptions(const TLogOptions& options) {
+    logLines_.SetOptions(options);
+    plainLog_ = !options.Any();
 }
 
 void TLinkController::SetText(Control control, const std::string& text) {

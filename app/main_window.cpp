@@ -82,7 +82,10 @@ TfKUVAR::TfKUVAR(const TAppPaths& paths, QWidget* parent)
     Recorder =
         std::make_unique<TRecorder>(*Link, *preferences_, TopPanel.btRecord, TopPanel.lbRecord,
                                     this, [this] { return PageControl1->currentIndex() == 3; });
-    LogSaver = new TLogSaver(LeftColumn.Memo1, *preferences_, [this] { receiveLog_->Flush(); });
+    LogSaver = new TLogSaver(
+        LeftColumn.Memo1, *preferences_, [this] { receiveLog_->Flush(); },
+        [this](const TLogOptions& options) { Link->SetLogOptions(options); },
+        [this](const QString& text) { SetStatusText(0, text); });
     ConnectHandlers();
     PaintPacer = new TPaintPacer(this);
 

@@ -95,7 +95,7 @@ void ReplyDispatcher::HandleReply(const std::string& text, const ArrivalTime& at
     const bool answer = !IsQuery(state_.RxMode) || AnswersQuery(text, state_.AddressedId);
     if (answer)
         state_.LastFrame = text;
-    target_.AppendLog(text);
+    target_.AppendLog(text, at);
     if (Contains(text, "SAVE"))
         state_.SaveAcked = true;
     if (!answer)

@@ -95,7 +95,9 @@ struct PageHost : protocol::ITransactionHost, protocol::IReplyTarget {
             return rate;
         return ControlText(Widget(c)).toStdString();
     }
-    void AppendLog(const std::string& line) override { log.push_back(line); }
+    void AppendLog(const std::string& line, const protocol::ArrivalTime&) override {
+        log.push_back(line);
+    }
     void SetText(protocol::Control c, const std::string& text) override {
         SetControlText(Widget(c), QString::fromStdString(text));
     }
