@@ -7,6 +7,7 @@
 #include "app/tab_order.h"
 #include "app/user_preferences.h"
 #include "app/window_place.h"
+#include "app/window_shortcuts.h"
 #include "charts/export_dialog.h"
 #include "modules/control_text.h"
 #include "modules/gy_commands.h"
@@ -171,6 +172,7 @@ void TfKUVAR::ConnectHandlers() {
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     quit->setObjectName(QStringLiteral("scQuit"));
     ConnectGuarded(quit, &QShortcut::activated, this, [this] { btCloseClick(); });
+    AddWindowShortcuts(*this);
     modules::ConnectAcPage(AcPage, Link->State, *Link, AcPrev);
     modules::ConnectGyPage(GyPage, Link->State, *Link);
     Views->Connect();
