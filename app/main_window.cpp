@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 
 #include "app/app_exception.h"
+#include "app/chart_export_choice.h"
 #include "app/paint_pacer.h"
 #include "app/port_list.h"
 #include "app/tab_order.h"
@@ -179,9 +180,9 @@ void TfKUVAR::ConnectHandlers() {
     modules::OnPageShown(AcPage.sheet, [this] { TabSheet3Show(); });
     modules::OnPageShown(GyPage.sheet, [this] { TabSheet4Show(); });
     ConnectGuarded(AcPage.btACSAVE, &TAbColBitBtn::clicked, this,
-                   [this] { charts::ShowChartExportDialog(AcPage.Chart1->Chart(), this); });
+                   [this] { ShowChartExport(AcPage.Chart1->Chart(), this, *preferences_); });
     ConnectGuarded(GyPage.btGYSAVE, &TAbColBitBtn::clicked, this,
-                   [this] { charts::ShowChartExportDialog(GyPage.Chart2->Chart(), this); });
+                   [this] { ShowChartExport(GyPage.Chart2->Chart(), this, *preferences_); });
 }
 
 void TfKUVAR::SetTabOrder() {

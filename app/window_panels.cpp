@@ -6,6 +6,8 @@
 #include "modules/instruments.h"
 #include "modules/page_builder.h"
 
+#include <QCoreApplication>
+
 namespace kuvar {
 
 namespace {
@@ -77,7 +79,9 @@ void TLeftColumn::Build(QWidget* window) {
     leSendMessage = modules::Label(p, "leSendMessage", 91, 173, QString());
     leSendMessage->resize(190, leSendMessage->height());
     btClear = modules::Button(p, "btClear", 208, 210, 73, 25, QStringLiteral("Clear"));
-    modules::Label(p, "Label8", 16, 222, QStringLiteral("Recive Value"));
+    // The design's spelling; the English interface spells it right.
+    modules::Label(p, "Label8", 16, 222,
+                   QCoreApplication::translate("kuvar::TLeftColumn", "Recive Value"));
     Memo1 = new QPlainTextEdit(p);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setAccessibleName(QStringLiteral("Receive log"));

@@ -16,7 +16,7 @@
 
 namespace kuvar::charts {
 
-TChartExportDialog::TChartExportDialog(TChart& chart, QWidget* owner)
+TChartExportDialog::TChartExportDialog(TChart& chart, QWidget* owner, const TExportChoice& start)
     : QDialog(owner), chart_(chart), format_(new QComboBox(this)), path_(new QLineEdit(this)),
       browse_(new QPushButton(tr("Browse..."), this)), save_(new QPushButton(tr("Save"), this)),
       status_(new QLabel(this)) {
@@ -29,6 +29,8 @@ TChartExportDialog::TChartExportDialog(TChart& chart, QWidget* owner)
     format_->setAccessibleName(tr("Format"));
     for (const TExportFormatInfo& f : ExportFormats())
         format_->addItem(f.caption, static_cast<int>(f.format));
+    if (start.format)
+        format_->setCurrentIndex(std::max(0, format_->findData(static_cast<int>(*start.format))));
     path_->setObjectName(QStringLiteral("edExportFile"));
     path_->setAccessibleName(tr("File"));
     browse_->setObjectName(QStringLiteral("btExportBrowse"));
@@ -58,7 +60,8 @@ TChartExportDialog::TChartExportDialog(TChart& chart, QWidget* owner)
     status_->setWordWrap(true);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     const QString base = chart_.Title().isEmpty() ? QStringLiteral("chart") : chart_.Title();
-    path_->setText(QDir::home().filePath(base + QStringLiteral(".png")));
+    const QDir folder = start.folder.isEmpty() ? QDir::home() : QDir(start.folder);
+    path_->setText(folder.filePath(base + QLatin1Char('.') + ExportFormatInfo(Format()).suffix));
 }
 
 void TChartExportDialog::FitPath() {
@@ -105,6 +108,7 @@ bool TChartExportDialog::Save() {
             return false;
         }
         status_->setText(tr("Saved %1").arg(path_->text()));
+        lastSaved_ = TExportChoice{Format(), QFileInfo(path_->text()).absolutePath()};
         return true;
     } catch (const std::exception& e) {
         status_->setText(QString::fromStdString(e.what()));
@@ -112,9 +116,11 @@ bool TChartExportDialog::Save() {
     }
 }
 
-void ShowChartExportDialog(TChart& chart, QWidget* owner) {
-    TChartExportDialog dialog(chart, owner);
+std::optional<TExportChoice> ShowChartExportDialog(TChart& chart, QWidget* owner,
+                                                   const TExportChoice& start) {
+    TChartExportDialog dialog(chart, owner, start);
     dialog.exec();
+    return dialog.LastSaved();
 }
 
 } // namespace kuvar::charts

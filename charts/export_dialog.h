@@ -9,16 +9,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <functional>
+#include <optional>
 
 namespace kuvar::charts {
 
 class TChart;
 
+// The format and the folder of an export: what the dialog offers first, and what it last wrote.
+struct TExportChoice {
+    std::optional<TExportFormat> format; // none: the first format, PNG
+    QString folder;                      // empty: the home folder
+};
+
 // Saves a chart as a picture or its data as text, to a file chosen in a file dialog or typed.
 class TChartExportDialog : public QDialog {
     Q_OBJECT
 public:
-    TChartExportDialog(TChart& chart, QWidget* owner);
+    TChartExportDialog(TChart& chart, QWidget* owner, const TExportChoice& start = {});
 
     // Asks the operator for a file name; replaceable so that the dialog runs without one.
     std::function<QString(QWidget* parent, const QString& filter, const QString& suggested)>
@@ -27,6 +34,8 @@ public:
     TExportFormat Format() const;
     // Writes the file named in the path box; a failure is shown in the dialog. True when written.
     bool Save();
+    // The format and folder of the last file written, if one was.
+    const std::optional<TExportChoice>& LastSaved() const { return lastSaved_; }
 
 private:
     void Browse();
@@ -39,9 +48,12 @@ private:
     QPushButton* browse_;
     QPushButton* save_;
     QLabel* status_;
+    std::optional<TExportChoice> lastSaved_;
 };
 
-// Opens the export dialog for chart modally, owned by owner, and frees it when it closes.
-void ShowChartExportDialog(TChart& chart, QWidget* owner);
+// Opens the export dialog for chart modally, owned by owner, offering start first, and frees it
+// when it closes. Gives the format and folder of the last file written, if one was.
+std::optional<TExportChoice> ShowChartExportDialog(TChart& chart, QWidget* owner,
+                                                   const TExportChoice& start = {});
 
 } // namespace kuvar::charts

@@ -9,6 +9,13 @@
     </message>
 </context>
 <context>
+    <name>kuvar::TLeftColumn</name>
+    <message>
+        <source>Recive Value</source>
+        <translation>Receive Value</translation>
+    </message>
+</context>
+<context>
     <name>kuvar::modules::TGyPage</name>
     <message>
         <source>각도값</source>

@@ -167,6 +167,9 @@ TEST_P(WindowInLanguage, ShowsItsTextsWholeInEveryControl) {
                                        : QStringLiteral("KUVAR 통합프로그램 Ver2.6"));
     EXPECT_EQ(w.GyPage.rbGYDegrees->text(),
               english ? QStringLiteral("Angles") : QStringLiteral("각도값"));
+    // The design's own spelling stays in the design language.
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label8"))->text(),
+              english ? QStringLiteral("Receive Value") : QStringLiteral("Recive Value"));
     int measured = 0;
     for (QWidget* page : {w.AcPage.sheet, w.GyPage.sheet}) {
         w.PageControl1->setCurrentWidget(page);
