@@ -13,6 +13,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 namespace kuvar {
 
@@ -81,11 +83,19 @@ void TLinkController::RefuseWhenClosing() const {
 
 void TLinkController::btConnectClick() {
     // Pressed while waiting for a lost device: the operator takes over.
+    const bool awaited = Reconnection.Waiting();
     Reconnection.Cancel();
-    if (portOpen_)
+    if (portOpen_) {
         CloseComPort();
-    else
-        OpenComPort();
+        return;
+    }
+    // A recording kept open for the lost device goes on if this press opens it, else it ends.
+    const auto endWait = qScopeGuard([&] {
+        if (awaited && recordSink_)
+            portOpen_ ? recordSink_->DeviceBack(clock_.Now(), VaComm1->PortName())
+                      : recordSink_->DeviceGivenUp();
+    });
+    OpenComPort();
 }
 
 void TLinkController::OpenComPort() {
@@ -133,6 +143,8 @@ bool TLinkController::Reconnect(const QString& path) {
     VaComm1->SetDtr(true);
     view_.ShowStatus0(
         QStringLiteral("Reconnected (%1).").arg(QString::fromStdString(VaComm1->PortName())));
+    if (recordSink_)
+        recordSink_->DeviceBack(clock_.Now(), VaComm1->PortName());
     return true;
 }
 
@@ -149,7 +161,7 @@ void TLinkController::VaComm1Open() {
 }
 
 void TLinkController::VaComm1Close() {
-    if (recordSink_)
+    if (recordSink_ && !closingLostDevice_)
         recordSink_->PortClosed();
     view_.ShowPortState(false);
     portOpen_ = false;
@@ -170,11 +182,21 @@ void TLinkController::VaComm1Error(int errors) {
     if (!(errors & serial::CE_IOE) || !VaComm1->DeviceLost())
         return;
     // The device went away (cable unplugged): say so once and close as btConnect would.
+    const protocol::ArrivalTime lostAt = clock_.Now();
     const QString port = QString::fromStdString(VaComm1->PortName());
     HandleAppException(
         std::runtime_error(QStringLiteral("Device disconnected (%1).").arg(port).toStdString()));
-    CloseComPort();
+    {
+        // A recording is not ended by this close: it hears of the loss below.
+        const QScopedValueRollback closing(closingLostDevice_, true);
+        CloseComPort();
+    }
+    if (recordSink_)
+        recordSink_->DeviceLost(lostAt, VaComm1->PortName());
     Reconnection.Start();
+    // Nothing waits for the device (the reconnect is off): a recording kept for it ends.
+    if (recordSink_ && !portOpen_ && !Reconnection.Waiting())
+        recordSink_->DeviceGivenUp();
     // The commands waiting for this device end here, and the message stays.
     waits_.CutRunning();
 }

@@ -100,6 +100,8 @@ private:
 
     ILinkView& view_;
     bool portOpen_ = false;
+    // The port's close after its device went away, which a recording outlives.
+    bool closingLostDevice_ = false;
     TWaits waits_; // the commands' waits
     // The run's clock of arrival times, for the replies and the frames written alike.
     protocol::ArrivalClock clock_;

@@ -81,13 +81,14 @@ TfKUVAR::TfKUVAR(const TAppPaths& paths, QWidget* parent)
     Views = std::make_unique<modules::TMeasurementViews>(AcPage, GyPage);
     Link = std::make_unique<TLinkController>(*this, Views.get(), nullptr);
     Ports = std::make_unique<TPortCombo>(TopPanel.ePortNo, SystemPortInfo());
-    Recorder =
-        std::make_unique<TRecorder>(*Link, *preferences_, TopPanel.btRecord, TopPanel.lbRecord,
-                                    this, [this] { return PageControl1->currentIndex() == 3; });
+    Recorder = std::make_unique<TRecorder>(
+        *Link, *preferences_, TopPanel.btRecord, TopPanel.lbRecord, TopPanel.lbRecordInfo, this,
+        [this] { return PageControl1->currentIndex() == 3; },
+        [this](const QString& text) { ShowStatus0(text); });
     LogSaver = new TLogSaver(
         LeftColumn.Memo1, *preferences_, [this] { receiveLog_->Flush(); },
         [this](const TLogOptions& options) { Link->SetLogOptions(options); },
-        [this](const QString& text) { SetStatusText(0, text); });
+        [this](const QString& text) { ShowStatus0(text); });
     ConnectHandlers();
     PaintPacer = new TPaintPacer(this);
 

@@ -13,6 +13,7 @@ namespace kuvar {
 namespace {
 
 const QColor kAqua(0x00, 0xFF, 0xFF);
+const QColor kRecordingText(0xE0, 0xE0, 0xE0);
 
 QLabel* PanelLabel(QWidget* parent, const char* name, int x, int y, const QString& text,
                    const QColor& colour, bool visible = true) {
@@ -63,6 +64,16 @@ void TTopPanel::Build(QWidget* window) {
     btRecord = modules::ColourButton(p, "btRecord");
     lbRecord = PanelLabel(p, "lbRecord", 0, 49, QStringLiteral("REC"), kGreen);
     lbRecord->move(btRecord->geometry().center().x() - lbRecord->width() / 2, 49);
+    // In the free band between the record button and Close; shown only while recording.
+    lbRecordInfo = modules::Label(p, "lbRecordInfo", 0, 0, QString());
+    lbRecordInfo->setTextFormat(Qt::PlainText);
+    lbRecordInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lbRecordInfo->setGeometry(btRecord->geometry().right() + 9, btRecord->y(), 340,
+                              btRecord->height());
+    lbRecordInfo->setAccessibleDescription(
+        QStringLiteral("Recording: the file, the time so far and the rows written"));
+    modules::SetLabelColour(lbRecordInfo, kRecordingText);
+    lbRecordInfo->hide();
     btClose = modules::ColourButton(p, "btClose");
     PanelLabel(p, "Label36", 1056, 48, QStringLiteral("Close"), kLime);
 }
