@@ -292,7 +292,10 @@ int InTtyClass(dev_t device, const std::string& sysfsRoot) {
     return path.substr(slash == std::string_view::npos ? 0 : slash + 1) == "tty" ? 1 : 0;
 }
 
-int CheckSerialStat(const struct stat& st, const std::string& sysfsRoot) {
+// granted: the system lets this user, who is not root, read and write the node by means other
+// than its owner, group and mode (an access list, as a desktop session's devices have). Root is
+// never refused, so for root the owner alone decides.
+int CheckSerialStat(const struct stat& st, const std::string& sysfsRoot, bool granted) {
     if (!S_ISCHR(st.st_mode) || IsTerminalAlias(st.st_rdev))
         return ENOTTY;
     // A pseudo-terminal is taken only from its own user: another user's session or simulator is
@@ -304,7 +307,7 @@ int CheckSerialStat(const struct stat& st, const std::string& sysfsRoot) {
         return ENOTTY;
     // A port of this user or of one of the user's groups (dialout), or one made open to all.
     const bool openToAll = (st.st_mode & (S_IROTH | S_IWOTH)) == (S_IROTH | S_IWOTH);
-    if (st.st_uid == ::geteuid() || InUserGroups(st.st_gid) || openToAll)
+    if (st.st_uid == ::geteuid() || InUserGroups(st.st_gid) || openToAll || granted)
         return 0;
     return EACCES;
 }
@@ -315,14 +318,17 @@ int CheckSerialNode(const char* path, const std::string& sysfsRoot) {
     struct stat st {};
     if (::stat(path, &st) != 0)
         return errno;
-    return CheckSerialStat(st, sysfsRoot);
+    const bool granted =
+        ::geteuid() != 0 && ::faccessat(AT_FDCWD, path, R_OK | W_OK, AT_EACCESS) == 0;
+    return CheckSerialStat(st, sysfsRoot, granted);
 }
 
 int CheckSerialDescriptor(int fd, const std::string& sysfsRoot) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return errno;
-    if (int e = CheckSerialStat(st, sysfsRoot))
+    // Open for reading and writing: the system granted a user who is not root both.
+    if (int e = CheckSerialStat(st, sysfsRoot, ::geteuid() != 0))
         return e;
     termios t{};
     if (::tcgetattr(fd, &t) != 0)

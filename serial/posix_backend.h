@@ -25,7 +25,8 @@ inline constexpr const char* kSysfsRoot = "/sys";
 // Whether the node at path may be opened as a serial port, looked at before anything opens it
 // (opening an unknown device can act on it): a character device of the tty class, not the
 // pseudo-terminal multiplexer (opening it makes a new terminal), the controlling terminal, the
-// console or a virtual console; owned by this user, by one of the user's groups or open to all;
+// console or a virtual console; owned by this user, by one of the user's groups or open to all
+// (or, for a user who is not root, opened to the user by an access list);
 // a pseudo-terminal (which sysfs does not list) only when it is this user's own. 0, or the errno
 // value to fail with: ENOTTY for a node that is no serial terminal, EACCES for one that is not
 // this user's to take. Without sysfs the class is not asked.

@@ -6,6 +6,7 @@
 #include "serial/posix_backend.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -13,6 +14,9 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <grp.h>
 #include <unistd.h>
 
 namespace kuvar::serial::test {
@@ -153,6 +157,60 @@ TEST(TerminalCheck, ADeviceOfTheTtyClassThatIsTheUsersOpens) {
         ASSERT_EQ(::chmod(c.path.c_str(), c.mode), 0) << c.what;
         EXPECT_EQ(CheckSerialNode(c.path.c_str(), c.sysfsRoot), c.expected) << c.what;
     }
+}
+
+// Lets user read and write path by an access list, as a desktop session's devices have; false
+// where the file system keeps none.
+bool GrantByAccessList(const std::string& path, uid_t user) {
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t kAnyone = ~std::uint32_t(0);
+    struct {
+        std::uint32_t version = 2;
+        Entry entries[5];
+    } list{2,
+           {{0x01, 6, kAnyone}, // the owner
+            {0x02, 6, user},
+            {0x04, 6, kAnyone}, // the group
+            {0x10, 6, kAnyone}, // the mask
+            {0x20, 0, kAnyone}}}; // others
+    return ::setxattr(path.c_str(), "system.posix_acl_access", &list, sizeof list, 0) == 0;
+}
+
+// CheckSerialNode(path, sysfsRoot) as another user (and that user's group) sees it.
+int CheckAs(uid_t user, const std::string& path, const std::string& sysfsRoot) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)
+            ::_exit(255);
+        ::_exit(CheckSerialNode(path.c_str(), sysfsRoot));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A user who is not root and whom an access list lets read and write a port may open it, although
+// neither its owner nor its group is the user's.
+TEST(TerminalCheck, AnAccessListOpensAPortToAUserWhoIsNotRoot) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    constexpr uid_t kNobody = 65534;
+    TempFolder folder, sysfs;
+    ::chmod(folder.Path().c_str(), 0755);
+    ::chmod(sysfs.Path().c_str(), 0755);
+    const std::string port = MakeNode(folder, "ttyACM0", 166, 0, 0660);
+    if (port.empty())
+        GTEST_SKIP() << "this user may not make device nodes";
+    ASSERT_EQ(::chown(port.c_str(), kStranger, kStranger), 0);
+    FileInClass(sysfs, 166, 0, "tty");
+    EXPECT_EQ(CheckAs(kNobody, port, sysfs.Path()), EACCES);
+    if (!GrantByAccessList(port, kNobody))
+        GTEST_SKIP() << "no access lists on this file system";
+    EXPECT_EQ(CheckAs(kNobody, port, sysfs.Path()), 0);
+    EXPECT_EQ(CheckAs(kStranger + 1, port, sysfs.Path()), EACCES) << "the list names one user";
 }
 
 // A pseudo-terminal is a simulator's or a session's: only the user's own is taken, whatever the
