@@ -2,6 +2,7 @@
 #include "app/device_watch.h"
 
 #include "base/guard.h"
+#include "serial/posix_backend.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,8 @@ TDeviceWatch::~TDeviceWatch() {
 void TDeviceWatch::Remember(const QString& path) {
     path_ = path;
     identity_.reset();
+    const auto stamp = StampOf(path);
+    kind_ = stamp ? std::optional(serial::TerminalKind(stamp->device)) : std::nullopt;
     const QString device = Canonical(path);
     for (const TPortInfo& info : source_->Ports()) {
         if (Canonical(info.path) != device)
@@ -146,6 +149,9 @@ bool TDeviceWatch::TryIfNew(const QString& path) {
     if (!stamp || tried_.value(path) == *stamp)
         return false;
     tried_.insert(path, *stamp);
+    // Another kind of device at the path is not what was lost: it is left alone, unopened.
+    if (kind_ && serial::TerminalKind(stamp->device) != *kind_)
+        return false;
     if (!tryReopen || !tryReopen(path))
         return false;
     path_ = path;

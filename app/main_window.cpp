@@ -10,6 +10,7 @@
 #include "app/window_place.h"
 #include "app/window_shortcuts.h"
 #include "charts/export_dialog.h"
+#include "charts/history_file.h"
 #include "modules/control_text.h"
 #include "modules/gy_commands.h"
 #include "modules/page_builder.h"
@@ -94,6 +95,9 @@ TfKUVAR::TfKUVAR(const TAppPaths& paths, QWidget* parent)
 
     Link->Reconnection.SetEnabled(
         preferences_->Value(QStringLiteral("Link/Reconnect"), true).toBool());
+    // The charts' history on disk, at most this many megabytes (also bounded by the free space).
+    charts::THistoryFile::Shared()->SetMaxBytes(
+        preferences_->Value(QStringLiteral("History/MaxMegabytes"), 0).toLongLong() << 20);
     RestoreWindowPlace(*this, *preferences_);
     FormCreate();
 }

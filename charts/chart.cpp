@@ -502,10 +502,12 @@ bool TChart::BottomDataRange(double& lower, double& upper) const {
     bool found = false;
     for (const auto& series : series_) {
         const int count = series->Count();
-        if (count == 0)
+        const auto first = static_cast<double>(series->Values().First());
+        if (count <= first)
             continue;
         const double last = count - 1;
-        lower = 0;
+        // Points forgotten at the history's limit are not shown as an empty stretch.
+        lower = found ? std::min(lower, first) : first;
         upper = found ? std::max(upper, last) : last;
         found = true;
     }

@@ -80,6 +80,14 @@ qint64 TChartData::Rows() const {
     return rows;
 }
 
+qint64 TChartData::FirstRow() const {
+    qint64 first = Rows();
+    for (const THistoryColumn::TSnapshot& line : lines) {
+        first = std::min(first, line.First());
+    }
+    return first;
+}
+
 TChartData ChartData(const TChart& chart) {
     TChartData data;
     for (int i = 0; i < chart.SeriesCount(); ++i) {
@@ -128,7 +136,7 @@ QString ChartDataText(const TChart& chart, QChar separator) {
     const TChartData data = ChartData(chart);
     QByteArray text = HeaderRow(data, separator);
     TIsoTimeText timeText;
-    AppendRows(data, separator.toLatin1(), 0, data.Rows(), text, timeText);
+    AppendRows(data, separator.toLatin1(), data.FirstRow(), data.Rows(), text, timeText);
     return QString::fromUtf8(text);
 }
 
@@ -136,13 +144,14 @@ bool WriteChartData(const TChartData& data, const QString& path, QChar separator
                     TTaskProgress* progress) {
     try {
         TSafeFileWriter file(path);
+        const qint64 first = data.FirstRow();
         const qint64 rows = data.Rows();
         if (progress) {
-            progress->SetTotal(rows);
+            progress->SetTotal(rows - first);
         }
         QByteArray piece = HeaderRow(data, separator);
         TIsoTimeText timeText;
-        for (qint64 row = 0; row < rows; row += kRowsPerPiece) {
+        for (qint64 row = first; row < rows; row += kRowsPerPiece) {
             if (progress && progress->Cancelled()) {
                 file.Cancel();
                 return false;
@@ -152,7 +161,7 @@ bool WriteChartData(const TChartData& data, const QString& path, QChar separator
             file.Write(piece);
             piece.clear();
             if (progress) {
-                progress->SetDone(std::min(rows, row + kRowsPerPiece));
+                progress->SetDone(std::min(rows, row + kRowsPerPiece) - first);
             }
         }
         file.Write(piece);
@@ -263,7 +272,7 @@ bool ExportChartWithProgress(TChart& chart, const QString& path, TExportFormat f
     const TChartData data = ChartData(chart);
     const QChar separator = Separator(format);
     return RunLongTask(
-        owner, QObject::tr("Exporting %1 rows").arg(data.Rows()),
+        owner, QObject::tr("Exporting %1 rows").arg(data.Rows() - data.FirstRow()),
         [&](TTaskProgress& progress) { return WriteChartData(data, path, separator, &progress); });
 }
 

@@ -39,6 +39,8 @@ struct TChartData {
     QStringList titles;
     std::vector<THistoryColumn::TSnapshot> lines;
     THistoryColumn::TSnapshot times;
+    // The rows from FirstRow() to Rows(): those before were forgotten at the history's limit.
+    qint64 FirstRow() const;
     qint64 Rows() const;
 };
 TChartData ChartData(const TChart& chart);

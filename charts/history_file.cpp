@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/mman.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace kuvar::charts {
@@ -36,6 +38,16 @@ int OpenUnlinked(const QString& folder, int& error) {
     }
     ::unlink(pattern.constData());
     return fd;
+}
+
+// A quarter of what is free in folder's file system now, leaving at least keepFree free.
+qint64 LimitFromFreeSpace(const QString& folder, qint64 keepFree) {
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0) {
+        return keepFree; // nothing known: as much as is kept free elsewhere
+    }
+    const qint64 free = static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize);
+    return std::max<qint64>(0, std::min(free / 4, free - keepFree));
 }
 
 } // namespace
@@ -69,6 +81,35 @@ THistoryFile::THistoryFile(const QString& folder, std::size_t chunkValues)
     } else if ((fd_ = OpenUnlinked(folder_, error)) < 0) {
         openFailure_ = FileErrorMessage(TFileAction::Create, folder_, ErrnoText(error));
     }
+    fromFreeSpace_ = LimitFromFreeSpace(folder_, kKeepFree);
+}
+
+void THistoryFile::SetMaxBytes(qint64 bytes) {
+    std::lock_guard lock(mutex_);
+    maxBytes_ = std::max<qint64>(0, bytes);
+}
+
+qint64 THistoryFile::LimitBytes() const {
+    std::lock_guard lock(mutex_);
+    return maxBytes_ > 0 ? std::min(maxBytes_, fromFreeSpace_) : fromFreeSpace_;
+}
+
+bool THistoryFile::AtLimit() const {
+    const qint64 limit = LimitBytes();
+    std::lock_guard lock(mutex_);
+    const qint64 chunk = static_cast<qint64>(chunkBytes_);
+    return inUse_ + static_cast<qint64>(memoryChunks_) * chunk + chunk > limit;
+}
+
+void THistoryFile::NoteForgetting() {
+    if (forgetting_) {
+        return;
+    }
+    forgetting_ = true;
+    HandleAppException(std::runtime_error(
+        QStringLiteral("Chart history reached its limit of %1 MB: the oldest points are dropped")
+            .arg((LimitBytes() + (1 << 20) - 1) >> 20)
+            .toStdString()));
 }
 
 THistoryFile::~THistoryFile() {

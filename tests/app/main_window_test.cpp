@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/delay.h"
 #include "app/main_window.h"
+#include "charts/chart.h"
+#include "charts/history_file.h"
 #include "tests/widgets/paint_count.h"
 
 #include <QElapsedTimer>
@@ -491,4 +493,41 @@ TEST_F(Window, AppendsToAFullLogPaintOnlyTheTextAndTheBars) {
         bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, bar);
     }
     EXPECT_EQ(bar->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+}
+
+// The chart history's bound of the operator's (kuvar.conf) holds in the window: at it the AC
+// chart forgets its oldest points, goes on with the newest, and panel 0 says so once.
+TEST_F(Window, TheChartHistoryKeepsToTheBoundInThePreferencesAndSaysSoOnce) {
+    paths.preferencesFile = dir.filePath(QStringLiteral("kuvar.conf"));
+    QFile conf(paths.preferencesFile);
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("[History]\nMaxMegabytes=3\n");
+    conf.close();
+    auto w = Open();
+    const auto history = charts::THistoryFile::Shared();
+    EXPECT_EQ(history->LimitBytes(), 3 << 20) << "less than 1 GB free here?";
+    charts::TChart& chart = w->AcPage.Chart1->Chart();
+    const auto chunk = static_cast<qint64>(history->ChunkValues());
+    const qint64 before = history->FileBytesInUse();
+    const qint64 rows = 2 * chunk + 1000;
+    w->SetStatusText(0, QString());
+    for (qint64 i = 0; i < rows; ++i)
+        chart.AddRow({double(i), -double(i), 0.5});
+    const QString message = w->StatusText(0);
+    EXPECT_TRUE(message.startsWith(QStringLiteral(
+        "Chart history reached its limit of 3 MB: the oldest points are dropped - ")))
+        << message.toStdString();
+    // Below so small a bound each line keeps its newest chunk whole besides the one it fills.
+    const qint64 lines = 4; // the times and three series
+    EXPECT_LE(history->FileBytesInUse() - before,
+              lines * 2 * chunk * qint64(sizeof(double)));
+    EXPECT_EQ(chart.Series(0).Values().First(), chunk);
+    EXPECT_EQ(chart.Series(1).YValue(int(rows - 1)), -double(rows - 1));
+    w->SetStatusText(0, QString());
+    for (qint64 i = rows; i < rows + chunk; ++i)
+        chart.AddRow({double(i), -double(i), 0.5});
+    EXPECT_EQ(w->StatusText(0).toStdString(), "") << "said once";
+    EXPECT_EQ(chart.Series(0).Values().First(), 2 * chunk);
+    chart.ClearPoints();
+    history->SetMaxBytes(0);
 }

@@ -156,8 +156,7 @@ TEST_F(Link, BadPortAndRateTextsKeepThePortClosed) {
         {"/", "115200", "'/' names no serial port - "},
         {"/dev/tty", "115200", "'/dev/tty' names no serial port - "},
         {"/dev/ptmx", "115200", "'/dev/ptmx' names no serial port - "},
-        {"/dev/null", "115200",
-         "Can't open specified device /dev/null (Error 25, Inappropriate ioctl for device) - "},
+        {"/dev/null", "115200", "'/dev/null' names no serial port - "},
         {"", "115200", "No port given - "},
     };
     for (const Case& c : cases) {
