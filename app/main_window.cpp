@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 // Q_INIT_RESOURCE declares the resource's function in the namespace it is used in.
 static void InitAppResource() {
     Q_INIT_RESOURCE(app);
@@ -234,9 +236,15 @@ void TfKUVAR::FormCreate() {
     Guarded([this] { ShowPortState(false); });
     // A failing step is shown and skips the rest of start-up.
     Guarded([this] {
-        const bool firstStart = LoadUserSet(paths_.settingsFile, UserSetRecord);
+        const TUserSetLoad load = LoadUserSet(paths_.settingsFile, UserSetRecord);
+        // Someone else's file given as the settings file: shown with the defaults, never written.
+        leaveSettingsFile_ = load == TUserSetLoad::NotASettingsFile;
+        if (leaveSettingsFile_) {
+            SetStatusText(0, QStringLiteral("Not a settings file, will not be changed: %1")
+                                 .arg(paths_.settingsFile));
+        }
         ControlsFromRecord();
-        if (firstStart) {
+        if (load != TUserSetLoad::Read) {
             // A new user's charts start from the ranges of the window's design.
             AcPage.Chart1->ResetRangeBoxes();
             GyPage.Chart2->ResetRangeBoxes();
@@ -253,15 +261,47 @@ void TfKUVAR::closeEvent(QCloseEvent* event) {
         FormClose();
         saved = true;
     });
-    // A failed save keeps the window open.
-    if (saved) {
-        SaveWindowPlace(*this, *preferences_);
-        Link->WindowClosing();
-        event->accept();
-        emit Closed();
-    } else {
+    // A failed save is in panel 0; the window still goes unless the operator chooses to stay.
+    if (!saved && !CloseWithoutSaving()) {
         event->ignore();
+        return;
     }
+    SaveWindowPlace(*this, *preferences_);
+    Link->WindowClosing();
+    closed_ = true;
+    event->accept();
+    emit Closed();
+}
+
+bool TfKUVAR::CloseWithoutSaving() {
+    if (unattendedClose_) {
+        std::fprintf(stderr, "kuvar: closing without saving the settings: %s\n",
+                     qPrintable(LastErrorText));
+        return true;
+    }
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                    tr("설정을 저장하지 못했습니다. 저장하지 않고 닫겠습니까?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("CloseUnsaved"));
+    box.setInformativeText(LastErrorText);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    unsavedQuestion_ = &box;
+    const bool close = box.exec() == QMessageBox::Yes;
+    unsavedQuestion_ = nullptr;
+    return close || unattendedClose_;
+}
+
+void TfKUVAR::CloseUnattended() {
+    if (closed_)
+        return;
+    unattendedClose_ = true;
+    // Already closing and asking about the failed save: the answer is to close.
+    if (unsavedQuestion_) {
+        unsavedQuestion_->done(QMessageBox::Yes);
+        return;
+    }
+    close();
 }
 
 void TfKUVAR::ListPorts() {
@@ -275,7 +315,8 @@ void TfKUVAR::ListPorts() {
 
 void TfKUVAR::FormClose() {
     RecordFromControls();
-    SaveUserSet(paths_.settingsFile, UserSetRecord);
+    if (!leaveSettingsFile_)
+        SaveUserSet(paths_.settingsFile, UserSetRecord);
 }
 
 QWidget* TfKUVAR::SettingsControl(const char* name) const {

@@ -23,6 +23,8 @@
 #include <exception>
 #include <memory>
 
+class QMessageBox;
+
 namespace kuvar {
 
 // Where the window keeps its settings file and finds its pictures; main alone decides.
@@ -48,6 +50,9 @@ public:
     void ShowAppException(QObject* sender, const std::exception& e);
 
     void btCloseClick();
+    // A close that nobody watches (a signal from the session or the terminal): the settings are
+    // saved as at every close, and a save that fails is reported on stderr instead of asked about.
+    void CloseUnattended();
     void btACClick();
     void btGYClick();
     void AbColBitBtn1Click();
@@ -104,7 +109,8 @@ public:
     TPaintPacer* PaintPacer = nullptr;
 
 signals:
-    // The close went through (the settings are saved) and the window is going away.
+    // The close went through (the settings saved, or their failure accepted) and the window is
+    // going away.
     void Closed();
 
 protected:
@@ -120,6 +126,9 @@ private:
     void FormCreate();
     void ListPorts();
     void FormClose();
+    // After a failed save at a close: whether the window goes anyway (asked once, "close" the
+    // default; always for an unattended close).
+    bool CloseWithoutSaving();
     void ControlsFromRecord();
     void RecordFromControls();
     void ShowPage(int index);
@@ -131,6 +140,11 @@ private:
     std::unique_ptr<TUserPreferences> preferences_;
     std::unique_ptr<TReceiveLog> receiveLog_;
     QLabel* statusPanels_[3] = {};
+    // The settings file is someone else's (not a settings file): it is never written.
+    bool leaveSettingsFile_ = false;
+    bool unattendedClose_ = false;
+    bool closed_ = false;
+    QMessageBox* unsavedQuestion_ = nullptr;
 };
 
 // Ends the application once the window has closed, from whatever wait the close came in: the

@@ -7,6 +7,10 @@
         <source>KUVAR 통합프로그램 Ver2.6</source>
         <translation>KUVAR Integrated Program Ver2.6</translation>
     </message>
+    <message>
+        <source>설정을 저장하지 못했습니다. 저장하지 않고 닫겠습니까?</source>
+        <translation>The settings could not be saved. Close without saving?</translation>
+    </message>
 </context>
 <context>
     <name>kuvar::TLeftColumn</name>

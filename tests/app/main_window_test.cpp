@@ -5,8 +5,11 @@
 #include "charts/history_file.h"
 #include "tests/widgets/paint_count.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -178,14 +181,62 @@ TEST_F(Window, EveryStoredControlComesBackAfterARestart) {
     EXPECT_FALSE(w->GyPage.rbGYDegrees->isChecked());
 }
 
-TEST_F(Window, UnwritableFolderShowsTheErrorAndKeepsTheWindowOpen) {
+// Presses `answer` in the next box the window shows and keeps its texts.
+struct TNextBox {
+    QMessageBox::StandardButton answer;
+    QStringList texts;
+    QTimer poll;
+
+    explicit TNextBox(QMessageBox::StandardButton a) : answer(a) {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            texts << box->text() << box->informativeText();
+            box->button(answer)->click();
+        });
+        poll.start(5);
+    }
+};
+
+// A settings file that can never be written: the close says so and asks once, with closing the
+// answer Enter gives; "No" keeps the window, "Yes" lets it go.
+TEST_F(Window, UnwritableFolderShowsTheErrorAndAsksBeforeClosingWithoutSaving) {
     paths.settingsFile = dir.filePath(QStringLiteral("missing/UserSet.dat"));
     auto w = Open();
     EXPECT_TRUE(w->StatusText(0).startsWith(QStringLiteral("Cannot create")));
     // Start-up stopped before the texts: the design's scale stays.
     EXPECT_EQ(w->AcPage.cbACScale->currentText(), QStringLiteral("2"));
-    EXPECT_FALSE(w->close());
+    {
+        TNextBox stay(QMessageBox::No);
+        EXPECT_FALSE(w->close());
+        ASSERT_EQ(stay.texts.size(), 2);
+        EXPECT_EQ(stay.texts[0],
+                  QStringLiteral("설정을 저장하지 못했습니다. 저장하지 않고 닫겠습니까?"));
+        EXPECT_TRUE(stay.texts[1].startsWith(QStringLiteral("Cannot write")))
+            << stay.texts[1].toStdString();
+    }
     EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->StatusText(0).startsWith(QStringLiteral("Cannot write")));
+    {
+        QTimer enter;
+        QObject::connect(&enter, &QTimer::timeout, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        enter.start(5);
+        EXPECT_TRUE(w->close());
+    }
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+}
+
+// Closed by a signal nobody answers for: no question, the window goes.
+TEST_F(Window, AnUnattendedCloseGoesWithoutAskingWhenTheSaveFails) {
+    paths.settingsFile = dir.filePath(QStringLiteral("missing/UserSet.dat"));
+    auto w = Open();
+    w->CloseUnattended();
+    EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(w->StatusText(0).startsWith(QStringLiteral("Cannot write")));
 }
 

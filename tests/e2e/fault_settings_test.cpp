@@ -30,7 +30,15 @@ QByteArray RandomBytes(int size, unsigned seed) {
     return bytes;
 }
 
-enum class Start { Fails, Loads, Survives };
+enum class Start { Fails, Loads, Survives, NotASettingsFile };
+
+// A recording as a user might give it by mistake: far longer than a settings file.
+QByteArray Csv() {
+    QByteArray csv = "time,x,y,z\n";
+    for (int i = 0; csv.size() < 340 * 1024; ++i)
+        csv += QByteArray::number(i) + ",12,-7,1003\n";
+    return csv;
+}
 
 struct FileCase {
     const char* name;
@@ -43,8 +51,9 @@ class FaultSettingsFile : public ::testing::TestWithParam<FileCase> {};
 } // namespace
 
 // What must hold: a short file stops start-up with the error shown and the design texts kept;
-// a long one loads its first 715 bytes; any content starts without a crash; the next close
-// writes a record that loads.
+// a file longer than a settings file can be is someone else's: the window starts with the
+// defaults, says so, and the close leaves the file byte for byte as it was; any content starts
+// without a crash; the next close writes a record that loads.
 TEST_P(FaultSettingsFile, StartUpAndTheNextClose) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("UserSet.dat"));
@@ -69,8 +78,22 @@ TEST_P(FaultSettingsFile, StartUpAndTheNextClose) {
             break;
         case Start::Survives:
             break;
+        case Start::NotASettingsFile:
+            EXPECT_EQ(error,
+                      QStringLiteral("Not a settings file, will not be changed: %1").arg(path))
+                << error.toStdString();
+            EXPECT_EQ(window->TopPanel.ePortNo->currentText(), QStringLiteral("COM1"));
+            EXPECT_EQ(window->AcPage.edACINT->text(), QStringLiteral("100"));
+            break;
         }
+        window->LeftColumn.edSend1->setText(QStringLiteral("typed before the close"));
         EXPECT_TRUE(window->close());
+    }
+    if (GetParam().start == Start::NotASettingsFile) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == GetParam().content) << "the file was written over";
+        return;
     }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -86,11 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"Empty", QByteArray(), Start::Fails},
         FileCase{"OneShort", RecordWithPort(QStringLiteral("COM7")).left(714), Start::Fails},
         FileCase{"Whole", RecordWithPort(QStringLiteral("COM7")), Start::Loads},
-        FileCase{"OneLonger", RecordWithPort(QStringLiteral("COM7")) + 'x', Start::Loads},
+        FileCase{"OneLonger", RecordWithPort(QStringLiteral("COM7")) + 'x',
+                 Start::NotASettingsFile},
         FileCase{"Megabyte",
                  RecordWithPort(QStringLiteral("COM7")) + QByteArray(1000000 - kUserSetSize, 'z'),
-                 Start::Loads},
+                 Start::NotASettingsFile},
+        FileCase{"Csv", Csv(), Start::NotASettingsFile},
         FileCase{"RandomRecord", RandomBytes(kUserSetSize, 1), Start::Survives},
-        FileCase{"RandomLong", RandomBytes(5000, 2), Start::Survives},
+        FileCase{"RandomLong", RandomBytes(5000, 2), Start::NotASettingsFile},
         FileCase{"RandomShort", RandomBytes(300, 3), Start::Fails}),
     [](const auto& info) { return std::string(info.param.name); });
