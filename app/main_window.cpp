@@ -236,7 +236,14 @@ void TfKUVAR::FormCreate() {
     Guarded([this] { ShowPortState(false); });
     // A failing step is shown and skips the rest of start-up.
     Guarded([this] {
-        const TUserSetLoad load = LoadUserSet(paths_.settingsFile, UserSetRecord);
+        const TUserSetLoad load = [this] {
+            try {
+                return LoadUserSet(paths_.settingsFile, UserSetRecord);
+            } catch (const EShortSettingsFile&) {
+                leaveSettingsFile_ = true;
+                throw;
+            }
+        }();
         // Someone else's file given as the settings file: shown with the defaults, never written.
         leaveSettingsFile_ = load == TUserSetLoad::NotASettingsFile;
         if (leaveSettingsFile_) {

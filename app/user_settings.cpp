@@ -176,6 +176,13 @@ TUserSetLoad LoadUserSet(const QString& path, TUserSetRecord& record) {
         } catch (const EFileError& e) {
             throw EInOutError(e.what());
         }
+        if (!data.isEmpty() && data.size() < kUserSetSize) {
+            throw EShortSettingsFile(
+                QStringLiteral("Read beyond end of file (not a settings file, will not be "
+                               "changed: %1)")
+                    .arg(path)
+                    .toStdString());
+        }
         TUserSetRecord read;
         read.Deserialize(data);
         if (!TUserSetRecord::IsSettingsFileLayout(data)) {

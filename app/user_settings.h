@@ -19,6 +19,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A file shorter than a record that holds something: start-up fails as for any short file, but
+// the bytes are someone else's (nothing this program writes is shorter), so they are never
+// written over. An empty file is only repaired.
+class EShortSettingsFile : public EInOutError {
+public:
+    using EInOutError::EInOutError;
+};
+
 enum class UserSetField {
     PortNo,
     Baudrate,
@@ -107,7 +115,8 @@ enum class TUserSetLoad {
 
 // Reads the file into the record, or creates it with the defaults when it is missing. A file
 // longer than a settings file can be (a CSV, a log, a disk image given by mistake) is someone
-// else's: the record gets the defaults and the file must not be written. Anything but a regular
+// else's: the record gets the defaults and the file must not be written. A shorter file that is not
+// empty throws EShortSettingsFile, and must not be written either. Anything but a regular
 // file (a FIFO, a device, also through a link) is refused without being read.
 TUserSetLoad LoadUserSet(const QString& path, TUserSetRecord& record);
 // Writes the record atomically: a failed or interrupted write leaves the previous file whole, and

@@ -240,18 +240,36 @@ TEST_F(Window, AnUnattendedCloseGoesWithoutAskingWhenTheSaveFails) {
     EXPECT_TRUE(w->StatusText(0).startsWith(QStringLiteral("Cannot write")));
 }
 
-TEST_F(Window, ShortFileStopsStartUpAndTheNextCloseRepairsIt) {
-    {
+// Nothing this program writes is shorter than a record: an empty file is repaired by the close,
+// a short one that holds anything is someone else's and stays as it was.
+TEST_F(Window, ShortFileStopsStartUpAndOnlyAnEmptyOneIsRepaired) {
+    const struct {
+        QByteArray content;
+        const char* error;
+        qint64 sizeAfterClose;
+    } cases[] = {
+        {QByteArray(), "Read beyond end of file - ", kUserSetSize},
+        {QByteArray("\x04"
+                    "COM9"),
+         "Read beyond end of file (not a settings file, will not be changed", 5},
+    };
+    for (const auto& c : cases) {
+        {
+            QFile file(paths.settingsFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.content);
+        }
+        auto w = Open();
+        EXPECT_TRUE(w->StatusText(0).startsWith(QLatin1String(c.error)))
+            << w->StatusText(0).toStdString();
+        EXPECT_EQ(w->TopPanel.ePortNo->currentText(), QString());
+        EXPECT_TRUE(w->close());
         QFile file(paths.settingsFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("\x04"
-                   "COM9");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.size(), c.sizeAfterClose);
+        if (!c.content.isEmpty())
+            EXPECT_EQ(file.readAll(), c.content);
     }
-    auto w = Open();
-    EXPECT_TRUE(w->StatusText(0).startsWith(QStringLiteral("Read beyond end of file - ")));
-    EXPECT_EQ(w->TopPanel.ePortNo->currentText(), QString());
-    EXPECT_TRUE(w->close());
-    EXPECT_EQ(QFile(paths.settingsFile).size(), kUserSetSize);
 }
 
 // Before any open or close the port is closed, and imConnect shows so with the closed-port picture
@@ -570,8 +588,7 @@ TEST_F(Window, TheChartHistoryKeepsToTheBoundInThePreferencesAndSaysSoOnce) {
         << message.toStdString();
     // Below so small a bound each line keeps its newest chunk whole besides the one it fills.
     const qint64 lines = 4; // the times and three series
-    EXPECT_LE(history->FileBytesInUse() - before,
-              lines * 2 * chunk * qint64(sizeof(double)));
+    EXPECT_LE(history->FileBytesInUse() - before, lines * 2 * chunk * qint64(sizeof(double)));
     EXPECT_EQ(chart.Series(0).Values().First(), chunk);
     EXPECT_EQ(chart.Series(1).YValue(int(rows - 1)), -double(rows - 1));
     w->SetStatusText(0, QString());
