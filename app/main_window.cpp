@@ -181,6 +181,13 @@ void TfKUVAR::ConnectHandlers() {
     quit->setObjectName(QStringLiteral("scQuit"));
     ConnectGuarded(quit, &QShortcut::activated, this, [this] { btCloseClick(); });
     AddWindowShortcuts(*this);
+    auto* spectrum = new QShortcut(QKeySequence(Qt::Key_F7), this);
+    spectrum->setObjectName(QStringLiteral("scSpectrum"));
+    ConnectGuarded(spectrum, &QShortcut::activated, this, [this] { btACSpectrumClick(); });
+    ConnectGuarded(AcPage.btACSpectrum, &QPushButton::clicked, this,
+                   [this] { btACSpectrumClick(); });
+    AcPage.btACSpectrum->setToolTip(tr("Amplitude spectrum of the three axes (%1)")
+                                        .arg(spectrum->key().toString(QKeySequence::NativeText)));
     modules::ConnectAcPage(AcPage, Link->State, *Link, AcPrev);
     modules::ConnectGyPage(GyPage, Link->State, *Link);
     Views->Connect();
@@ -190,6 +197,26 @@ void TfKUVAR::ConnectHandlers() {
                    [this] { ShowChartExport(AcPage.Chart1->Chart(), this, *preferences_); });
     ConnectGuarded(GyPage.btGYSAVE, &TAbColBitBtn::clicked, this,
                    [this] { ShowChartExport(GyPage.Chart2->Chart(), this, *preferences_); });
+}
+
+void TfKUVAR::btACSpectrumClick() {
+    if (AcSpectrum && AcSpectrum->isVisible()) {
+        AcSpectrum->close();
+        return;
+    }
+    if (!AcSpectrum) {
+        AcSpectrum = new modules::TAcSpectrumDialog(Views->AcView.Samples, this);
+        AcSpectrum->SetPoints(preferences_
+                                  ->Value(QStringLiteral("Spectrum/Points"),
+                                          modules::TAcSpectrumDialog::kDefaultPoints)
+                                  .toInt());
+        ConnectGuarded(AcSpectrum->PointsBox, &QComboBox::currentIndexChanged, this, [this] {
+            preferences_->SetValue(QStringLiteral("Spectrum/Points"), AcSpectrum->Points());
+            preferences_->Save();
+        });
+    }
+    AcSpectrum->show();
+    AcSpectrum->raise();
 }
 
 void TfKUVAR::SetTabOrder() {

@@ -12,6 +12,7 @@
 #include "app/window_panels.h"
 #include "modules/ac_commands.h"
 #include "modules/ac_page.h"
+#include "modules/ac_spectrum_dialog.h"
 #include "modules/gy_page.h"
 #include "modules/measurement_views.h"
 
@@ -63,6 +64,8 @@ public:
     void bt360SendClick(protocol::Control line);
     void btClearClick();
     void btRecordClick();
+    // Opens the accelerometer's spectrum view beside the window, or closes it when it is open.
+    void btACSpectrumClick();
 
     void SetStatusText(int panel, const QString& text);
     QString StatusText(int panel) const;
@@ -105,6 +108,8 @@ public:
     // The recording to disk (btRecord) and the receive log's saving; both go before Link.
     std::unique_ptr<TRecorder> Recorder;
     TLogSaver* LogSaver = nullptr;
+    // The spectrum view of the KUVAR-AC page, made when first opened; owned by the window.
+    modules::TAcSpectrumDialog* AcSpectrum = nullptr;
     // Keeps the window's paints to one per screen refresh; owned by the window.
     TPaintPacer* PaintPacer = nullptr;
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real window against running simulators as an operator would and saves what it
-// shows: kuvar_screenshot OUT.png [ac|gy] [PORT] [SECONDS] [rec]. Used for the README's pictures
-// and for looking at the window after a change.
+// shows: kuvar_screenshot OUT.png [ac|gy] [PORT] [SECONDS] [rec|spectrum]. Used for the README's
+// pictures and for looking at the window after a change. "spectrum" opens the KUVAR-AC spectrum
+// view too and saves it beside OUT.png as OUT-spectrum.png.
 #include "app/app_exception.h"
 #include "tests/e2e/window_driver.h"
 
@@ -17,7 +18,8 @@ int main(int argc, char** argv) {
     TKuvarApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kuvar_screenshot OUT.png [ac|gy] [PORT] [SECONDS] [rec]\n");
+        std::fprintf(stderr,
+                     "usage: kuvar_screenshot OUT.png [ac|gy] [PORT] [SECONDS] [rec|spectrum]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
     const int seconds = argc > 4 ? QString::fromLatin1(argv[4]).toInt() : 3;
     // "rec": the picture shows a recording running (into a temporary folder).
     const bool record = argc > 5 && QString::fromLatin1(argv[5]) == QStringLiteral("rec");
+    const bool spectrum = argc > 5 && QString::fromLatin1(argv[5]) == QStringLiteral("spectrum");
     QTemporaryDir recordings;
 
     TWindowFixture fixture;
@@ -49,8 +52,16 @@ int main(int argc, char** argv) {
         fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.btGYSTART)
                                : static_cast<QWidget*>(w.AcPage.btACStart));
     }
+    if (spectrum)
+        fixture.ClickButton(w.AcPage.btACSpectrum);
     WaitFor([] { return false; }, seconds * 1000);
-    const bool saved = w.grab().save(out);
+    bool saved = w.grab().save(out);
+    if (spectrum && w.AcSpectrum) {
+        const QFileInfo file(out);
+        saved = w.AcSpectrum->grab().save(file.path() + QLatin1Char('/') + file.completeBaseName() +
+                                          QStringLiteral("-spectrum.png")) &&
+                saved;
+    }
     std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(out));
     return saved ? 0 : 1;
 }
