@@ -4,6 +4,7 @@
 #include "base/guard.h"
 #include "charts/chart_window.h"
 
+#include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QKeyEvent>
@@ -228,6 +229,23 @@ void TChartNavigation::FillMenu(QMenu& menu) {
     QAction* live = menu.addAction(tr("Live"));
     live->setEnabled(held_);
     ConnectGuarded(live, &QAction::triggered, this, [this] { Live(); });
+
+    QMenu* axis = menu.addMenu(tr("Point axis"));
+    auto* group = new QActionGroup(axis);
+    using L = TChart::TPointLabels;
+    const std::pair<L, QString> choices[] = {{L::Number, tr("Point number")},
+                                             {L::Seconds, tr("Seconds since start")},
+                                             {L::Clock, tr("Clock time")}};
+    for (const auto& [labels, caption] : choices) {
+        QAction* choice = axis->addAction(caption);
+        choice->setCheckable(true);
+        choice->setChecked(chart_.PointLabels() == labels);
+        group->addAction(choice);
+        ConnectGuarded(choice, &QAction::triggered, this, [this, labels = labels] {
+            chart_.SetPointLabels(labels);
+            emit PointLabelsChosen(labels);
+        });
+    }
 }
 
 void TChartNavigation::PlaceScrollBar() {

@@ -66,6 +66,8 @@ public:
 
 signals:
     void HeldChanged(bool held);
+    // The operator chose the point axis's labels in the menu (the chart shows them already).
+    void PointLabelsChosen(TChart::TPointLabels labels);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -295,8 +296,63 @@ TEST_P(ChartNavigationTest, HoldButtonAndScrollBarCoverNoControl) {
     EXPECT_FALSE(autoAt.intersects(hold));
 }
 
+
+} // namespace
+
+namespace {
+
+// The point axis's labels in each form the menu offers: the labels drawn are the point numbers,
+// the seconds since the first point arrived, or the clock times of the points at the ticks.
+TEST_P(ChartNavigationTest, PointAxisLabelsFollowTheMenuChoice) {
+    Frames(1000);
+    QMenu menu;
+    Nav().FillMenu(menu);
+    QMenu* axis = nullptr;
+    for (QAction* action : menu.actions())
+        if (action->menu())
+            axis = action->menu();
+    ASSERT_NE(axis, nullptr);
+    ASSERT_EQ(axis->actions().size(), 3);
+    EXPECT_TRUE(axis->actions()[0]->isChecked()) << "point numbers by default";
+    std::vector<charts::TChart::TPointLabels> chosen;
+    QObject::connect(&Nav(), &charts::TChartNavigation::PointLabelsChosen,
+            [&](charts::TChart::TPointLabels labels) { chosen.push_back(labels); });
+
+    const struct {
+        int entry;
+        charts::TChart::TPointLabels labels;
+        std::function<QString(qint64)> label;
+    } cases[] = {
+        {1, charts::TChart::TPointLabels::Seconds,
+         [](qint64 i) { return QString::number(i * 5 / 1000.0, 'f', 3); }},
+        {2, charts::TChart::TPointLabels::Clock,
+         [](qint64 i) {
+             return QDateTime::fromMSecsSinceEpoch(kStartMs + i * 5)
+                 .toString(QStringLiteral("HH:mm:ss.zzz"));
+         }},
+        {0, charts::TChart::TPointLabels::Number, [](qint64 i) { return QString::number(i); }},
+    };
+    for (const auto& c : cases) {
+        axis->actions()[c.entry]->trigger();
+        EXPECT_EQ(Chart().PointLabels(), c.labels);
+        Chart().RepaintNow();
+        const QVector<double> ticks = Chart().xAxis->tickVector();
+        const QVector<QString> labels = Chart().xAxis->tickVectorLabels();
+        ASSERT_FALSE(ticks.isEmpty());
+        ASSERT_EQ(ticks.size(), labels.size());
+        for (int i = 0; i < ticks.size(); ++i)
+            EXPECT_EQ(labels[i], c.label(std::llround(ticks[i]))) << c.entry << " at " << ticks[i];
+    }
+    EXPECT_EQ(chosen, (std::vector<charts::TChart::TPointLabels>{
+                          charts::TChart::TPointLabels::Seconds,
+                          charts::TChart::TPointLabels::Clock,
+                          charts::TChart::TPointLabels::Number}));
+}
+
+} // namespace
+
+namespace {
 INSTANTIATE_TEST_SUITE_P(BothCharts, ChartNavigationTest,
                          ::testing::Values(charts::AcStripChartConfig(),
                                            charts::GyStripChartConfig()));
-
 } // namespace
