@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real window against running simulators as an operator would and saves what it
-// shows: kuvar_screenshot OUT.png [ac|gy] [PORT] [SECONDS] [rec]. Used for the README's pictures
-// and for looking at the window after a change.
+// shows: kuvar_screenshot OUT.png [ac|gy] [PORT] [SECONDS] [rec|-] [nav]. Used for the README's
+// pictures and for looking at the window after a change. "nav": the chart held, zoomed out by
+// two wheel notches, with the cursor readout at the middle of the plot.
 #include "app/app_exception.h"
+#include "charts/strip_chart.h"
 #include "tests/e2e/window_driver.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -26,6 +31,7 @@ int main(int argc, char** argv) {
     const int seconds = argc > 4 ? QString::fromLatin1(argv[4]).toInt() : 3;
     // "rec": the picture shows a recording running (into a temporary folder).
     const bool record = argc > 5 && QString::fromLatin1(argv[5]) == QStringLiteral("rec");
+    const bool navigate = argc > 6 && QString::fromLatin1(argv[6]) == QStringLiteral("nav");
     QTemporaryDir recordings;
 
     TWindowFixture fixture;
@@ -50,6 +56,19 @@ int main(int argc, char** argv) {
                                : static_cast<QWidget*>(w.AcPage.btACStart));
     }
     WaitFor([] { return false; }, seconds * 1000);
+    if (navigate) {
+        charts::TStripChart& strip = gy ? *w.GyPage.Chart2 : *w.AcPage.Chart1;
+        charts::TChart& chart = strip.Chart();
+        const QPointF middle = chart.axisRect()->rect().center();
+        QWheelEvent wheel(middle, chart.mapToGlobal(middle), QPoint(), QPoint(0, -240),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&chart, &wheel);
+        chart.RepaintNow();
+        QMouseEvent move(QEvent::MouseMove, middle, chart.mapToGlobal(middle), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &move);
+        WaitFor([] { return false; }, 1000);
+    }
     const bool saved = w.grab().save(out);
     std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(out));
     return saved ? 0 : 1;
