@@ -194,12 +194,11 @@ QString TChartNavigation::ReadoutAt(QPointF position) const {
                            ? ValueText(lo) + QStringLiteral(" .. ") + ValueText(hi)
                            : QStringLiteral("--"));
     }
-    const QString where =
-        b - a == 1 ? tr("Point %1   %2").arg(a).arg(TimeText(times, a))
-                   : tr("Points %1 .. %2   %3 .. %4")
-                         .arg(a)
-                         .arg(b - 1)
-                         .arg(TimeText(times, a), TimeText(times, b - 1));
+    const QString where = b - a == 1 ? tr("Point %1   %2").arg(a).arg(TimeText(times, a))
+                                     : tr("Points %1 .. %2   %3 .. %4")
+                                           .arg(a)
+                                           .arg(b - 1)
+                                           .arg(TimeText(times, a), TimeText(times, b - 1));
     return where + QStringLiteral("\n") + values.join(QStringLiteral("   "));
 }
 
@@ -213,8 +212,8 @@ void TChartNavigation::ShowReadout(QPointF position) {
     readout_->adjustSize();
     // In the plot area's top row, on the side away from the mouse.
     const QRect plot = chart_.axisRect()->rect();
-    const int x = position.x() < plot.center().x() ? plot.right() - readout_->width() - 4
-                                                    : plot.left() + 4;
+    const int x =
+        position.x() < plot.center().x() ? plot.right() - readout_->width() - 4 : plot.left() + 4;
     readout_->move(x, plot.top() + 4);
     readout_->show();
 }
@@ -252,8 +251,7 @@ void TChartNavigation::PlaceScrollBar() {
     // Between the point axis's labels and the legend, across the plot area.
     const QRect plot = chart_.axisRect()->rect();
     const int bottom = chart_.legend->outerRect().top() - 1;
-    scrollBar_->setGeometry(plot.left(), bottom - kScrollBarHeight, plot.width(),
-                            kScrollBarHeight);
+    scrollBar_->setGeometry(plot.left(), bottom - kScrollBarHeight, plot.width(), kScrollBarHeight);
 }
 
 void TChartNavigation::SyncScrollBar() {
@@ -303,8 +301,8 @@ bool TChartNavigation::eventFilter(QObject* watched, QEvent* event) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (dragging_ && (mouse->buttons() & Qt::LeftButton)) {
                 const double x = mouse->position().x();
-                const double keys = chart_.xAxis->pixelToCoord(dragX_) -
-                                    chart_.xAxis->pixelToCoord(x);
+                const double keys =
+                    chart_.xAxis->pixelToCoord(dragX_) - chart_.xAxis->pixelToCoord(x);
                 if (std::abs(x - dragX_) >= 1) {
                     ScrollBy(keys);
                     dragX_ = x;

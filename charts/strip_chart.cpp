@@ -119,13 +119,12 @@ TStripChart::TStripChart(const TStripChartConfig& config, QWidget* page)
     holdButton_ = MakeButton(chart_, config_.chartName + QStringLiteral("Hold"), tr("Hold"));
     holdButton_->setToolTip(tr("Hold the view while the stream goes on (Space on the chart)"));
     holdButton_->setFocusPolicy(Qt::NoFocus);
-    navigation_ = new TChartNavigation(
-        *chart_, {[this] { return viewQuantity_; },
-                  [this](double lo, double hi) { ShowValueRange(lo, hi); }});
+    navigation_ =
+        new TChartNavigation(*chart_, {[this] { return viewQuantity_; },
+                                       [this](double lo, double hi) { ShowValueRange(lo, hi); }});
     ConnectGuarded(holdButton_, &QPushButton::clicked, this, [this] { navigation_->ToggleHold(); });
-    connect(navigation_, &TChartNavigation::HeldChanged, this, [this](bool held) {
-        holdButton_->setText(held ? tr("Live") : tr("Hold"));
-    });
+    connect(navigation_, &TChartNavigation::HeldChanged, this,
+            [this](bool held) { holdButton_->setText(held ? tr("Live") : tr("Hold")); });
 
     ConnectGuarded(chart_, &TChart::DoubleClicked, this, [this] { RunEditor(); });
 
@@ -290,8 +289,9 @@ void TStripChart::PlaceControls() {
             covered.emplace_back(r.left() - kTitleGap, r.right() + kTitleGap);
     };
     for (QWidget* control :
-         {static_cast<QWidget*>(holdButton_), static_cast<QWidget*>(quantityLabel_), static_cast<QWidget*>(quantityBox_),
-          static_cast<QWidget*>(dataButton_), static_cast<QWidget*>(clearButton_)})
+         {static_cast<QWidget*>(holdButton_), static_cast<QWidget*>(quantityLabel_),
+          static_cast<QWidget*>(quantityBox_), static_cast<QWidget*>(dataButton_),
+          static_cast<QWidget*>(clearButton_)})
         cover(control->geometry());
     cover(QRect(chart_->mapFrom(autoBox_->parentWidget(), autoBox_->pos()), autoBox_->size()));
     const auto [left, right] = WidestFreeStretch(covered, w);

@@ -147,7 +147,8 @@ TEST_F(ChartExportTest, DialogWritesOnlyThePointsInViewWhenAsked) {
     const QList<QByteArray> rows = Read(Path("view.csv")).split('\n');
     ASSERT_EQ(rows.size(), 1 + 10 + 1) << "header, rows 4 to 13, and the end of the last line";
     EXPECT_EQ(rows[0], "X,AccX,AccY,AccZ,Time\r");
-    EXPECT_TRUE(rows[1].startsWith("4,0,0,0,2026-12-11T08:15:12.123+00:00")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[1].startsWith("4,0,0,0,2026-12-11T08:15:12.123+00:00"))
+        << rows[1].toStdString();
     EXPECT_TRUE(rows[10].startsWith("13,9,0,0,")) << rows[10].toStdString();
 
     inView->setChecked(false);

@@ -187,13 +187,14 @@ TEST_P(ChartNavigationTest, WheelZoomsAndScrollBarKeysAndDragScroll) {
     // Dragging the plot to the left by 100 pixels shows later points.
     Nav().ScrollTo(40'000);
     const QPointF from = At(40'500).toPoint();
-    const double hundredPixels = Chart().xAxis->pixelToCoord(from.x() + 100) -
-                                 Chart().xAxis->pixelToCoord(from.x());
+    const double hundredPixels =
+        Chart().xAxis->pixelToCoord(from.x() + 100) - Chart().xAxis->pixelToCoord(from.x());
     QTest::mousePress(&Chart(), Qt::LeftButton, Qt::NoModifier, from.toPoint());
     QMouseEvent move(QEvent::MouseMove, from - QPointF(100, 0), Chart().mapToGlobal(from),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&Chart(), &move);
-    QTest::mouseRelease(&Chart(), Qt::LeftButton, Qt::NoModifier, (from - QPointF(100, 0)).toPoint());
+    QTest::mouseRelease(&Chart(), Qt::LeftButton, Qt::NoModifier,
+                        (from - QPointF(100, 0)).toPoint());
     EXPECT_NEAR(View().first, 40'000 + hundredPixels, 1e-6);
     EXPECT_TRUE(errors.empty());
 }
@@ -259,8 +260,8 @@ TEST_P(ChartNavigationTest, ReadoutGivesThePointItsTimeAndValuesOrTheBand) {
     EXPECT_GT(b, a) << band.toStdString();
     EXPECT_LE(a, 10'000);
     EXPECT_GE(b, 9'990);
-    EXPECT_TRUE(lines[0].contains(QDateTime::fromMSecsSinceEpoch(kStartMs + a * 5)
-                                      .toString(QStringLiteral("HH:mm:ss.zzz"))));
+    EXPECT_TRUE(lines[0].contains(
+        QDateTime::fromMSecsSinceEpoch(kStartMs + a * 5).toString(QStringLiteral("HH:mm:ss.zzz"))));
     qint64 lo = 99;
     qint64 hi = 0;
     for (qint64 i = a; i <= b; ++i) {
@@ -296,7 +297,6 @@ TEST_P(ChartNavigationTest, HoldButtonAndScrollBarCoverNoControl) {
     EXPECT_FALSE(autoAt.intersects(hold));
 }
 
-
 } // namespace
 
 namespace {
@@ -316,7 +316,7 @@ TEST_P(ChartNavigationTest, PointAxisLabelsFollowTheMenuChoice) {
     EXPECT_TRUE(axis->actions()[0]->isChecked()) << "point numbers by default";
     std::vector<charts::TChart::TPointLabels> chosen;
     QObject::connect(&Nav(), &charts::TChartNavigation::PointLabelsChosen,
-            [&](charts::TChart::TPointLabels labels) { chosen.push_back(labels); });
+                     [&](charts::TChart::TPointLabels labels) { chosen.push_back(labels); });
 
     const struct {
         int entry;
@@ -343,10 +343,10 @@ TEST_P(ChartNavigationTest, PointAxisLabelsFollowTheMenuChoice) {
         for (int i = 0; i < ticks.size(); ++i)
             EXPECT_EQ(labels[i], c.label(std::llround(ticks[i]))) << c.entry << " at " << ticks[i];
     }
-    EXPECT_EQ(chosen, (std::vector<charts::TChart::TPointLabels>{
-                          charts::TChart::TPointLabels::Seconds,
-                          charts::TChart::TPointLabels::Clock,
-                          charts::TChart::TPointLabels::Number}));
+    EXPECT_EQ(chosen,
+              (std::vector<charts::TChart::TPointLabels>{charts::TChart::TPointLabels::Seconds,
+                                                         charts::TChart::TPointLabels::Clock,
+                                                         charts::TChart::TPointLabels::Number}));
 }
 
 } // namespace

@@ -9,10 +9,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMouseEvent>
-#include <QWheelEvent>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <cstdio>
 
