@@ -3,6 +3,7 @@
 
 #include "app/app_exception.h"
 #include "app/chart_export_choice.h"
+#include "app/chart_preferences.h"
 #include "app/paint_pacer.h"
 #include "app/port_list.h"
 #include "app/tab_order.h"
@@ -197,6 +198,8 @@ void TfKUVAR::ConnectHandlers() {
                    [this] { ShowChartExport(AcPage.Chart1->Chart(), this, *preferences_); });
     ConnectGuarded(GyPage.btGYSAVE, &TAbColBitBtn::clicked, this,
                    [this] { ShowChartExport(GyPage.Chart2->Chart(), this, *preferences_); });
+    KeepChartPreferences(*AcPage.Chart1, *preferences_);
+    KeepChartPreferences(*GyPage.Chart2, *preferences_);
 }
 
 void TfKUVAR::btACSpectrumClick() {

@@ -3,6 +3,7 @@
 
 #include "charts/chart_export.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -32,6 +33,10 @@ public:
         chooseFile;
 
     TExportFormat Format() const;
+    // The data formats write every point kept, or with "only the points in view" ticked those
+    // of the view; a picture is always of the view.
+    TExportRange Range() const;
+    QCheckBox* InViewBox() const { return inView_; }
     // Writes the file named in the path box; a failure is shown in the dialog. True when written.
     bool Save();
     // The format and folder of the last file written, if one was.
@@ -44,6 +49,7 @@ private:
 
     TChart& chart_;
     QComboBox* format_;
+    QCheckBox* inView_;
     QLineEdit* path_;
     QPushButton* browse_;
     QPushButton* save_;
