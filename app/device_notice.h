@@ -15,5 +15,8 @@ void Close(int handle);
 void WatchFolder(int handle, const QString& folder);
 // Reads what the handle has to tell, so that it is quiet until the next change.
 void Drain(int handle);
+// The kind of device a stamp's device number names: one for all pseudo-terminals, else one per
+// driver; a device of another kind at a lost port's path is not the port come back.
+unsigned DeviceKind(quint64 device);
 
 } // namespace kuvar::device_notice

@@ -48,6 +48,8 @@ TDeviceWatch::~TDeviceWatch() {
 void TDeviceWatch::Remember(const QString& path) {
     path_ = path;
     identity_.reset();
+    const auto stamp = StampOf(path);
+    kind_ = stamp ? std::optional(device_notice::DeviceKind(stamp->device)) : std::nullopt;
     const QString device = Canonical(path);
     for (const TPortInfo& info : source_->Ports()) {
         if (Canonical(info.path) != device)
@@ -127,6 +129,9 @@ bool TDeviceWatch::TryIfNew(const QString& path) {
     if (!stamp || tried_.value(path) == *stamp)
         return false;
     tried_.insert(path, *stamp);
+    // Another kind of device at the path is not what was lost: it is left alone, unopened.
+    if (kind_ && device_notice::DeviceKind(stamp->device) != *kind_)
+        return false;
     if (!tryReopen || !tryReopen(path))
         return false;
     path_ = path;

@@ -19,7 +19,10 @@ namespace kuvar {
 // when something appears or changes in the folder of its path (and, for a USB adapter, in the
 // device folders), and a look once a second only compares the path's node with what was
 // already tried. Back means the same path with a node that was not tried yet, or, for a USB
-// adapter, a port of the same serial number and VID:PID at another path.
+// adapter, a port of the same serial number and VID:PID at another path; either only when it is
+// the same kind of device as the one lost (a pseudo-terminal for a pseudo-terminal, a USB serial
+// adapter for one of its driver). Opening it is left to tryReopen, whose serial back end looks
+// at the node before it opens anything.
 class TDeviceWatch : public QObject {
 public:
     explicit TDeviceWatch(std::shared_ptr<IPortInfoSource> source, QObject* parent = nullptr);
@@ -62,6 +65,7 @@ private:
     std::shared_ptr<IPortInfoSource> source_;
     QString path_;
     std::optional<TIdentity> identity_;
+    std::optional<unsigned> kind_; // of the device remembered
     bool enabled_ = true;
     bool waiting_ = false;
     int looks_ = 0;

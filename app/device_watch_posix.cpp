@@ -4,6 +4,8 @@
 #include "app/device_notice.h"
 #include "app/device_watch.h"
 
+#include "serial/posix_backend.h"
+
 #include <QFile>
 
 #include <sys/inotify.h>
@@ -35,6 +37,10 @@ void Drain(int handle) {
     alignas(inotify_event) char buffer[4096];
     while (::read(handle, buffer, sizeof buffer) > 0) {
     }
+}
+
+unsigned DeviceKind(quint64 device) {
+    return serial::TerminalKind(static_cast<dev_t>(device));
 }
 
 } // namespace device_notice

@@ -21,6 +21,11 @@ void WatchFolder(int, const QString&) {}
 
 void Drain(int) {}
 
+// A COM name that comes back is taken for the port, whatever its driver.
+unsigned DeviceKind(quint64) {
+    return 0;
+}
+
 } // namespace device_notice
 
 std::optional<TDeviceWatch::TStamp> TDeviceWatch::StampOf(const QString& path) {

@@ -13,6 +13,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 namespace kuvar {
 
@@ -81,11 +83,19 @@ void TLinkController::RefuseWhenClosing() const {
 
 void TLinkController::btConnectClick() {
     // Pressed while waiting for a lost device: the operator takes over.
+    const bool awaited = Reconnection.Waiting();
     Reconnection.Cancel();
-    if (portOpen_)
+    if (portOpen_) {
         CloseComPort();
-    else
-        OpenComPort();
+        return;
+    }
+    // A recording kept open for the lost device goes on if this press opens it, else it ends.
+    const auto endWait = qScopeGuard([&] {
+        if (awaited && recordSink_)
+            portOpen_ ? recordSink_->DeviceBack(clock_.Now(), VaComm1->PortName())
+                      : recordSink_->DeviceGivenUp();
+    });
+    OpenComPort();
 }
 
 void TLinkController::OpenComPort() {
@@ -133,6 +143,8 @@ bool TLinkController::Reconnect(const QString& path) {
     VaComm1->SetDtr(true);
     view_.ShowStatus0(
         QStringLiteral("Reconnected (%1).").arg(QString::fromStdString(VaComm1->PortName())));
+    if (recordSink_)
+        recordSink_->DeviceBack(clock_.Now(), VaComm1->PortName());
     return true;
 }
 
@@ -149,7 +161,7 @@ void TLinkController::VaComm1Open() {
 }
 
 void TLinkController::VaComm1Close() {
-    if (recordSink_)
+    if (recordSink_ && !closingLostDevice_)
         recordSink_->PortClosed();
     view_.ShowPortState(false);
     portOpen_ = false;
@@ -170,11 +182,21 @@ void TLinkController::VaComm1Error(int errors) {
     if (!(errors & serial::CE_IOE) || !VaComm1->DeviceLost())
         return;
     // The device went away (cable unplugged): say so once and close as btConnect would.
+    const protocol::ArrivalTime lostAt = clock_.Now();
     const QString port = QString::fromStdString(VaComm1->PortName());
     HandleAppException(
         std::runtime_error(QStringLiteral("Device disconnected (%1).").arg(port).toStdString()));
-    CloseComPort();
+    {
+        // A recording is not ended by this close: it hears of the loss below.
+        const QScopedValueRollback closing(closingLostDevice_, true);
+        CloseComPort();
+    }
+    if (recordSink_)
+        recordSink_->DeviceLost(lostAt, VaComm1->PortName());
     Reconnection.Start();
+    // Nothing waits for the device (the reconnect is off): a recording kept for it ends.
+    if (recordSink_ && !portOpen_ && !Reconnection.Waiting())
+        recordSink_->DeviceGivenUp();
     // The commands waiting for this device end here, and the message stays.
     waits_.CutRunning();
 }
@@ -190,9 +212,12 @@ void TLinkController::Timer1Timer() {
 void TLinkController::WriteFrame(const std::string& frame) {
     RefuseWhenClosing();
     VaComm1->WriteText(frame);
+    const protocol::ArrivalTime at = clock_.Now();
     if (recordSink_)
-        recordSink_->Sent(clock_.Now(), frame);
+        recordSink_->Sent(at, frame);
     view_.ShowSentFrame(modules::FromWire(frame));
+    if (logLines_.Options().sentFrames)
+        view_.AppendLog(logLines_.Sent(frame, at));
 }
 
 void TLinkController::Delay(int ms) {
@@ -226,8 +251,17 @@ std::string TLinkController::Text(Control control) {
     return modules::ToWire(view_.ControlText(control));
 }
 
-void TLinkController::AppendLog(const std::string& line) {
-    view_.AppendLog(modules::FromWire(line));
+void TLinkController::AppendLog(const std::string& line, const protocol::ArrivalTime& at) {
+    // The stream's path: with every option off, nothing is done beyond the reply's text.
+    if (plainLog_)
+        view_.AppendLog(modules::FromWire(line));
+    else
+        view_.AppendLog(logLines_.Reply(line, at));
+}
+
+void TLinkController::SetLogOptions(const TLogOptions& options) {
+    logLines_.SetOptions(options);
+    plainLog_ = !options.Any();
 }
 
 void TLinkController::SetText(Control control, const std::string& text) {

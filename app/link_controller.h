@@ -4,6 +4,7 @@
 #include "app/delay.h"
 #include "app/device_watch.h"
 #include "app/link_view.h"
+#include "app/log_options.h"
 #include "app/record_sink.h"
 #include "protocol/arrival_clock.h"
 #include "protocol/link_state.h"
@@ -72,7 +73,7 @@ public:
     void StopTimer1() override;
     std::string Text(protocol::Control control) override;
     // What the dispatcher writes.
-    void AppendLog(const std::string& line) override;
+    void AppendLog(const std::string& line, const protocol::ArrivalTime& at) override;
     void SetText(protocol::Control control, const std::string& text) override;
     void SetChecked(protocol::Control control, bool checked) override;
     void RecordReply(const protocol::ReplyRecord& record) noexcept override;
@@ -80,6 +81,9 @@ public:
     // Where the replies, the frames written and the port's closing go for a recording, or null.
     void SetRecordSink(IRecordSink* sink) { recordSink_ = sink; }
     const protocol::ArrivalClock& Clock() const { return clock_; }
+    // What the receive log shows besides the replies' text.
+    void SetLogOptions(const TLogOptions& options);
+    const TLogOptions& LogOptions() const { return logLines_.Options(); }
 
     // The shared values of the link, touched only on the UI thread.
     protocol::LinkState State;
@@ -96,10 +100,14 @@ private:
 
     ILinkView& view_;
     bool portOpen_ = false;
+    // The port's close after its device went away, which a recording outlives.
+    bool closingLostDevice_ = false;
     TWaits waits_; // the commands' waits
     // The run's clock of arrival times, for the replies and the frames written alike.
     protocol::ArrivalClock clock_;
     IRecordSink* recordSink_ = nullptr;
+    TLogLines logLines_;
+    bool plainLog_ = true; // no log option is on: each reply goes to the log as it came
     std::shared_ptr<TQtUiThread> uiThread_;
     std::unique_ptr<protocol::ReplyDispatcher> dispatcher_;
     std::unique_ptr<protocol::ReceiveFramer> framer_;

@@ -7,6 +7,7 @@
 #include "charts/long_task.h"
 #include "modules/wire_text.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -25,9 +26,13 @@ constexpr qint64 kPiece = 256 * 1024;
 } // namespace
 
 TLogSaver::TLogSaver(QPlainTextEdit* memo, TUserPreferences& preferences,
-                     std::function<void()> flushPending)
-    : QObject(memo), memo_(memo), preferences_(preferences),
-      flushPending_(std::move(flushPending)) {
+                     std::function<void()> flushPending,
+                     std::function<void(const TLogOptions&)> applyOptions,
+                     std::function<void(const QString&)> report)
+    : QObject(memo), memo_(memo), preferences_(preferences), flushPending_(std::move(flushPending)),
+      applyOptions_(std::move(applyOptions)), report_(std::move(report)),
+      options_(TLogOptions::Load(preferences)) {
+    applyOptions_(options_);
     chooseFile = [](QWidget* parent, const QString& suggested) {
         return QFileDialog::getSaveFileName(parent, tr("Save Log"), suggested,
                                             tr("Text files (*.txt)"));
@@ -43,6 +48,28 @@ TLogSaver::TLogSaver(QPlainTextEdit* memo, TUserPreferences& preferences,
 void TLogSaver::ShowMenu(const QPoint& at) {
     std::unique_ptr<QMenu> menu(memo_->createStandardContextMenu(at));
     menu->setObjectName(QStringLiteral("Memo1Menu"));
+    menu->addSeparator();
+    // The log's options, each a check mark.
+    const struct {
+        const char* name;
+        const char* text;
+        bool TLogOptions::*option;
+    } choices[] = {
+        {"actLogTimeStamps", QT_TR_NOOP("Time Stamps"), &TLogOptions::timeStamps},
+        {"actLogSentFrames", QT_TR_NOOP("Sent Frames"), &TLogOptions::sentFrames},
+        {"actLogHexReplies", QT_TR_NOOP("Replies in Hex"), &TLogOptions::hexReplies},
+    };
+    for (const auto& choice : choices) {
+        QAction* action = menu->addAction(tr(choice.text));
+        action->setObjectName(QLatin1String(choice.name));
+        action->setCheckable(true);
+        action->setChecked(options_.*choice.option);
+        ConnectGuarded(action, &QAction::toggled, this, [this, option = choice.option](bool on) {
+            TLogOptions options = options_;
+            options.*option = on;
+            SetOptions(options);
+        });
+    }
     menu->addSeparator();
     QAction* save = menu->addAction(tr("Save Log..."));
     save->setObjectName(QStringLiteral("actSaveLog"));
@@ -65,9 +92,17 @@ void TLogSaver::SaveLogClick() {
     SaveTo(path);
 }
 
-QByteArray TLogSaver::LogBytes() const {
+void TLogSaver::SetOptions(const TLogOptions& options) {
+    options_ = options;
+    applyOptions_(options_);
+    options_.Keep(preferences_);
+}
+
+QByteArray TLogSaver::LogBytes(qsizetype* lines) const {
     flushPending_();
     QByteArray bytes;
+    if (lines)
+        *lines = 0;
     const QTextDocument* doc = memo_->document();
     // An empty log still has one empty block.
     if (doc->blockCount() == 1 && doc->firstBlock().text().isEmpty()) {
@@ -77,12 +112,15 @@ QByteArray TLogSaver::LogBytes() const {
         bytes += QByteArray::fromStdString(modules::ToWire(line.text()));
         bytes += '\n';
     }
+    if (lines)
+        *lines = doc->blockCount();
     return bytes;
 }
 
 bool TLogSaver::SaveTo(const QString& path) {
-    const QByteArray bytes = LogBytes();
-    return charts::RunLongTask(
+    qsizetype lines = 0;
+    const QByteArray bytes = LogBytes(&lines);
+    const bool saved = charts::RunLongTask(
         memo_->window(), tr("Saving the log"), [&](charts::TTaskProgress& progress) {
             TSafeFileWriter file(path);
             progress.SetTotal(bytes.size());
@@ -96,6 +134,11 @@ bool TLogSaver::SaveTo(const QString& path) {
             file.Commit();
             return true;
         });
+    if (saved)
+        report_(QStringLiteral("Log saved: %1 (%2 lines)")
+                    .arg(QDir::toNativeSeparators(path))
+                    .arg(lines));
+    return saved;
 }
 
 } // namespace kuvar

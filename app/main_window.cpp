@@ -2,12 +2,16 @@
 #include "app/main_window.h"
 
 #include "app/app_exception.h"
+#include "app/chart_export_choice.h"
+#include "app/chart_preferences.h"
 #include "app/paint_pacer.h"
 #include "app/port_list.h"
 #include "app/tab_order.h"
 #include "app/user_preferences.h"
 #include "app/window_place.h"
+#include "app/window_shortcuts.h"
 #include "charts/export_dialog.h"
+#include "charts/history_file.h"
 #include "modules/control_text.h"
 #include "modules/gy_commands.h"
 #include "modules/page_builder.h"
@@ -24,6 +28,8 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 // Q_INIT_RESOURCE declares the resource's function in the namespace it is used in.
 static void InitAppResource() {
@@ -79,15 +85,22 @@ TfKUVAR::TfKUVAR(const TAppPaths& paths, QWidget* parent)
     Views = std::make_unique<modules::TMeasurementViews>(AcPage, GyPage);
     Link = std::make_unique<TLinkController>(*this, Views.get(), nullptr);
     Ports = std::make_unique<TPortCombo>(TopPanel.ePortNo, SystemPortInfo());
-    Recorder =
-        std::make_unique<TRecorder>(*Link, *preferences_, TopPanel.btRecord, TopPanel.lbRecord,
-                                    this, [this] { return PageControl1->currentIndex() == 3; });
-    LogSaver = new TLogSaver(LeftColumn.Memo1, *preferences_, [this] { receiveLog_->Flush(); });
+    Recorder = std::make_unique<TRecorder>(
+        *Link, *preferences_, TopPanel.btRecord, TopPanel.lbRecord, TopPanel.lbRecordInfo, this,
+        [this] { return PageControl1->currentIndex() == 3; },
+        [this](const QString& text) { ShowStatus0(text); });
+    LogSaver = new TLogSaver(
+        LeftColumn.Memo1, *preferences_, [this] { receiveLog_->Flush(); },
+        [this](const TLogOptions& options) { Link->SetLogOptions(options); },
+        [this](const QString& text) { ShowStatus0(text); });
     ConnectHandlers();
     PaintPacer = new TPaintPacer(this);
 
     Link->Reconnection.SetEnabled(
         preferences_->Value(QStringLiteral("Link/Reconnect"), true).toBool());
+    // The charts' history on disk, at most this many megabytes (also bounded by the free space).
+    charts::THistoryFile::Shared()->SetMaxBytes(
+        preferences_->Value(QStringLiteral("History/MaxMegabytes"), 0).toLongLong() << 20);
     RestoreWindowPlace(*this, *preferences_);
     FormCreate();
 }
@@ -168,15 +181,45 @@ void TfKUVAR::ConnectHandlers() {
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     quit->setObjectName(QStringLiteral("scQuit"));
     ConnectGuarded(quit, &QShortcut::activated, this, [this] { btCloseClick(); });
+    AddWindowShortcuts(*this);
+    auto* spectrum = new QShortcut(QKeySequence(Qt::Key_F7), this);
+    spectrum->setObjectName(QStringLiteral("scSpectrum"));
+    ConnectGuarded(spectrum, &QShortcut::activated, this, [this] { btACSpectrumClick(); });
+    ConnectGuarded(AcPage.btACSpectrum, &QPushButton::clicked, this,
+                   [this] { btACSpectrumClick(); });
+    AcPage.btACSpectrum->setToolTip(tr("Amplitude spectrum of the three axes (%1)")
+                                        .arg(spectrum->key().toString(QKeySequence::NativeText)));
     modules::ConnectAcPage(AcPage, Link->State, *Link, AcPrev);
     modules::ConnectGyPage(GyPage, Link->State, *Link);
     Views->Connect();
     modules::OnPageShown(AcPage.sheet, [this] { TabSheet3Show(); });
     modules::OnPageShown(GyPage.sheet, [this] { TabSheet4Show(); });
     ConnectGuarded(AcPage.btACSAVE, &TAbColBitBtn::clicked, this,
-                   [this] { charts::ShowChartExportDialog(AcPage.Chart1->Chart(), this); });
+                   [this] { ShowChartExport(AcPage.Chart1->Chart(), this, *preferences_); });
     ConnectGuarded(GyPage.btGYSAVE, &TAbColBitBtn::clicked, this,
-                   [this] { charts::ShowChartExportDialog(GyPage.Chart2->Chart(), this); });
+                   [this] { ShowChartExport(GyPage.Chart2->Chart(), this, *preferences_); });
+    KeepChartPreferences(*AcPage.Chart1, *preferences_);
+    KeepChartPreferences(*GyPage.Chart2, *preferences_);
+}
+
+void TfKUVAR::btACSpectrumClick() {
+    if (AcSpectrum && AcSpectrum->isVisible()) {
+        AcSpectrum->close();
+        return;
+    }
+    if (!AcSpectrum) {
+        AcSpectrum = new modules::TAcSpectrumDialog(Views->AcView.Samples, this);
+        AcSpectrum->SetPoints(preferences_
+                                  ->Value(QStringLiteral("Spectrum/Points"),
+                                          modules::TAcSpectrumDialog::kDefaultPoints)
+                                  .toInt());
+        ConnectGuarded(AcSpectrum->PointsBox, &QComboBox::currentIndexChanged, this, [this] {
+            preferences_->SetValue(QStringLiteral("Spectrum/Points"), AcSpectrum->Points());
+            preferences_->Save();
+        });
+    }
+    AcSpectrum->show();
+    AcSpectrum->raise();
 }
 
 void TfKUVAR::SetTabOrder() {
@@ -223,9 +266,22 @@ void TfKUVAR::FormCreate() {
     Guarded([this] { ShowPortState(false); });
     // A failing step is shown and skips the rest of start-up.
     Guarded([this] {
-        const bool firstStart = LoadUserSet(paths_.settingsFile, UserSetRecord);
+        const TUserSetLoad load = [this] {
+            try {
+                return LoadUserSet(paths_.settingsFile, UserSetRecord);
+            } catch (const EShortSettingsFile&) {
+                leaveSettingsFile_ = true;
+                throw;
+            }
+        }();
+        // Someone else's file given as the settings file: shown with the defaults, never written.
+        leaveSettingsFile_ = load == TUserSetLoad::NotASettingsFile;
+        if (leaveSettingsFile_) {
+            SetStatusText(0, QStringLiteral("Not a settings file, will not be changed: %1")
+                                 .arg(paths_.settingsFile));
+        }
         ControlsFromRecord();
-        if (firstStart) {
+        if (load != TUserSetLoad::Read) {
             // A new user's charts start from the ranges of the window's design.
             AcPage.Chart1->ResetRangeBoxes();
             GyPage.Chart2->ResetRangeBoxes();
@@ -242,15 +298,47 @@ void TfKUVAR::closeEvent(QCloseEvent* event) {
         FormClose();
         saved = true;
     });
-    // A failed save keeps the window open.
-    if (saved) {
-        SaveWindowPlace(*this, *preferences_);
-        Link->WindowClosing();
-        event->accept();
-        emit Closed();
-    } else {
+    // A failed save is in panel 0; the window still goes unless the operator chooses to stay.
+    if (!saved && !CloseWithoutSaving()) {
         event->ignore();
+        return;
     }
+    SaveWindowPlace(*this, *preferences_);
+    Link->WindowClosing();
+    closed_ = true;
+    event->accept();
+    emit Closed();
+}
+
+bool TfKUVAR::CloseWithoutSaving() {
+    if (unattendedClose_) {
+        std::fprintf(stderr, "kuvar: closing without saving the settings: %s\n",
+                     qPrintable(LastErrorText));
+        return true;
+    }
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                    tr("설정을 저장하지 못했습니다. 저장하지 않고 닫겠습니까?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("CloseUnsaved"));
+    box.setInformativeText(LastErrorText);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    unsavedQuestion_ = &box;
+    const bool close = box.exec() == QMessageBox::Yes;
+    unsavedQuestion_ = nullptr;
+    return close || unattendedClose_;
+}
+
+void TfKUVAR::CloseUnattended() {
+    if (closed_)
+        return;
+    unattendedClose_ = true;
+    // Already closing and asking about the failed save: the answer is to close.
+    if (unsavedQuestion_) {
+        unsavedQuestion_->done(QMessageBox::Yes);
+        return;
+    }
+    close();
 }
 
 void TfKUVAR::ListPorts() {
@@ -264,7 +352,8 @@ void TfKUVAR::ListPorts() {
 
 void TfKUVAR::FormClose() {
     RecordFromControls();
-    SaveUserSet(paths_.settingsFile, UserSetRecord);
+    if (!leaveSettingsFile_)
+        SaveUserSet(paths_.settingsFile, UserSetRecord);
 }
 
 QWidget* TfKUVAR::SettingsControl(const char* name) const {
@@ -411,6 +500,10 @@ QWidget* TfKUVAR::LinkControl(Control control) const {
     if (QWidget* widget = modules::PageControl(AcPage, GyPage, control))
         return widget;
     switch (control) {
+    case Control::ePortNo:
+        return TopPanel.ePortNo;
+    case Control::cbBaudrate:
+        return TopPanel.cbBaudrate;
     case Control::edSend1:
         return LeftColumn.edSend1;
     case Control::edSend2:

@@ -12,6 +12,7 @@
 #include "app/window_panels.h"
 #include "modules/ac_commands.h"
 #include "modules/ac_page.h"
+#include "modules/ac_spectrum_dialog.h"
 #include "modules/gy_page.h"
 #include "modules/measurement_views.h"
 
@@ -22,6 +23,8 @@
 
 #include <exception>
 #include <memory>
+
+class QMessageBox;
 
 namespace kuvar {
 
@@ -48,6 +51,9 @@ public:
     void ShowAppException(QObject* sender, const std::exception& e);
 
     void btCloseClick();
+    // A close that nobody watches (a signal from the session or the terminal): the settings are
+    // saved as at every close, and a save that fails is reported on stderr instead of asked about.
+    void CloseUnattended();
     void btACClick();
     void btGYClick();
     void AbColBitBtn1Click();
@@ -58,6 +64,8 @@ public:
     void bt360SendClick(protocol::Control line);
     void btClearClick();
     void btRecordClick();
+    // Opens the accelerometer's spectrum view beside the window, or closes it when it is open.
+    void btACSpectrumClick();
 
     void SetStatusText(int panel, const QString& text);
     QString StatusText(int panel) const;
@@ -100,11 +108,14 @@ public:
     // The recording to disk (btRecord) and the receive log's saving; both go before Link.
     std::unique_ptr<TRecorder> Recorder;
     TLogSaver* LogSaver = nullptr;
+    // The spectrum view of the KUVAR-AC page, made when first opened; owned by the window.
+    modules::TAcSpectrumDialog* AcSpectrum = nullptr;
     // Keeps the window's paints to one per screen refresh; owned by the window.
     TPaintPacer* PaintPacer = nullptr;
 
 signals:
-    // The close went through (the settings are saved) and the window is going away.
+    // The close went through (the settings saved, or their failure accepted) and the window is
+    // going away.
     void Closed();
 
 protected:
@@ -120,6 +131,9 @@ private:
     void FormCreate();
     void ListPorts();
     void FormClose();
+    // After a failed save at a close: whether the window goes anyway (asked once, "close" the
+    // default; always for an unattended close).
+    bool CloseWithoutSaving();
     void ControlsFromRecord();
     void RecordFromControls();
     void ShowPage(int index);
@@ -131,6 +145,11 @@ private:
     std::unique_ptr<TUserPreferences> preferences_;
     std::unique_ptr<TReceiveLog> receiveLog_;
     QLabel* statusPanels_[3] = {};
+    // The settings file is someone else's (not a settings file): it is never written.
+    bool leaveSettingsFile_ = false;
+    bool unattendedClose_ = false;
+    bool closed_ = false;
+    QMessageBox* unsavedQuestion_ = nullptr;
 };
 
 // Ends the application once the window has closed, from whatever wait the close came in: the

@@ -37,6 +37,10 @@ TPortCombo::TPortCombo(TPortComboBox* combo, std::shared_ptr<IPortInfoSource> so
     : combo_(combo), source_(std::move(source)) {
     combo_->setItemDelegate(new TPortItemDelegate(combo_));
     combo_->BeforePopup = [this] { Refresh(); };
+    // The box keeps its narrow size and shows only the end of a long path: its tip shows it whole.
+    combo_->setToolTip(combo_->currentText());
+    QObject::connect(combo_, &QComboBox::editTextChanged, combo_,
+                     [box = combo_](const QString& text) { box->setToolTip(text); });
 }
 
 QString TPortCombo::Refresh() {

@@ -24,7 +24,7 @@ public:
 // picking one puts the path alone into the combo's text, and the text as typed decides what
 // opens. The list is made at start and again each time it drops down: a port already listed
 // stays without being opened again (an open may reset a board through DTR), a new one is
-// probed as at start, one that has gone leaves the list.
+// probed as at start, one that has gone leaves the list. The combo's tooltip is its whole text.
 class TPortCombo {
 public:
     // The entry's label, for the drop-down (the item's own text is the path).

@@ -77,9 +77,10 @@ void CheckPortPath(const QString& path) {
 
 ProbeResult ProbeComPort(const QString& name) {
     const QByteArray path = QFile::encodeName(name);
-    // A FIFO, a file or the terminal multiplexer is never opened.
-    if (serial::CheckSerialNode(path.constData()) != 0)
-        return ProbeResult::Unusable;
+    // A FIFO, a file, a device that is no serial terminal, the terminal multiplexer or another
+    // user's terminal is never opened.
+    if (const int refused = serial::CheckSerialNode(path.constData()))
+        return refused == EACCES ? ProbeResult::NoPermission : ProbeResult::Unusable;
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return errno == EACCES ? ProbeResult::NoPermission : ProbeResult::Unusable;

@@ -57,6 +57,7 @@ void TReceiveLog::Clear() {
     pendingChars_ = 0;
     timer_.stop();
     memo_->clear();
+    blankLine_ = false;
 }
 
 void TReceiveLog::Flush() {
@@ -70,7 +71,11 @@ void TReceiveLog::Flush() {
     const bool hold = view->updatesEnabled();
     view->setUpdatesEnabled(false);
     TrimFor(pending_.size(), pendingChars_);
-    memo_->appendPlainText(pending_.join(QLatin1Char('\n')));
+    // After an empty first reply the new lines go below its empty line.
+    const bool belowBlank = blankLine_ && memo_->document()->isEmpty();
+    memo_->appendPlainText(belowBlank ? QLatin1Char('\n') + pending_.join(QLatin1Char('\n'))
+                                      : pending_.join(QLatin1Char('\n')));
+    blankLine_ = memo_->document()->isEmpty();
     view->setUpdatesEnabled(hold);
     pending_.clear();
     pendingChars_ = 0;
@@ -96,6 +101,7 @@ void TReceiveLog::TrimFor(qsizetype lines, qsizetype chars) {
     }
     if (!keep.isValid()) {
         memo_->clear(); // everything goes
+        blankLine_ = false;
         return;
     }
     QTextCursor cut(doc);

@@ -49,6 +49,9 @@ private:
     QTimer timer_;
     QElapsedTimer clock_;
     qint64 lastAppend_ = -1;
+    // The log's only line is an empty reply: its document is empty, which appendPlainText would
+    // take for no line at all.
+    bool blankLine_ = false;
 };
 
 } // namespace kuvar

@@ -3,6 +3,7 @@
 
 #include "widgets/decimal_text.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace kuvar {
@@ -17,6 +18,8 @@ const char* KindText(TRecordRow::TKind kind) {
         return "sent";
     case TRecordRow::TKind::Lost:
         return "lost";
+    case TRecordRow::TKind::Link:
+        return "link";
     case TRecordRow::TKind::Reply:
         break;
     }
@@ -31,6 +34,10 @@ bool NeedsQuotes(const std::string& raw) {
         }
     }
     return false;
+}
+
+bool Printable(unsigned char byte) {
+    return byte >= 0x20 && byte != 0x7F && byte != '"' && byte != '\\';
 }
 
 } // namespace
@@ -94,11 +101,51 @@ void TRecordingFile::AppendRaw(const std::string& raw, QByteArray& out) {
     out += '"';
 }
 
+void TRecordingFile::AppendText(const std::string& text, QByteArray& out) {
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return Printable(static_cast<unsigned char>(c)); })) {
+        out.append(text.data(), static_cast<qsizetype>(text.size()));
+        return;
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    out += '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (byte) {
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '"':
+        case '\\':
+            out += '\\';
+            out += c;
+            break;
+        default:
+            if (byte < 0x20 || byte == 0x7F) {
+                out += "\\x";
+                out += kHex[byte >> 4];
+                out += kHex[byte & 0xF];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
 void TRecordingFile::AppendRow(const TRecordRow& row, QByteArray& out, TIsoTimeText& times) {
     times.Append(row.unixMs, out);
     out += ',';
     out += KindText(row.kind);
-    out += row.kind == TRecordRow::TKind::Lost ? ",," : row.gy ? ",GY," : ",AC,";
+    const bool ofNoPage =
+        row.kind == TRecordRow::TKind::Lost || row.kind == TRecordRow::TKind::Link;
+    out += ofNoPage ? ",," : row.gy ? ",GY," : ",AC,";
     if (row.kind == TRecordRow::TKind::Frame) {
         out += row.unit;
         for (const double value : row.values) {
@@ -134,6 +181,7 @@ void TRecordingFile::Run() {
                 last = finishing_;
             }
             text.clear();
+            qint64 rows = static_cast<qint64>(batch.size());
             for (const TRecordRow& row : batch) {
                 AppendRow(row, text, times);
             }
@@ -144,10 +192,14 @@ void TRecordingFile::Run() {
                 gap.unixMs = lostAt;
                 gap.raw = std::to_string(lost);
                 AppendRow(gap, text, times);
+                ++rows;
             }
             batch.clear();
+            // Before the write: rows for a file that is gone are not counted as kept.
+            file_->CheckInPlace();
             if (!text.isEmpty()) {
                 file_->Write(text);
+                rowsWritten_ += rows;
             }
             if (last || Clock::now() - lastSync >= std::chrono::milliseconds(kSyncEveryMs)) {
                 file_->Sync();

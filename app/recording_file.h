@@ -21,8 +21,9 @@ namespace kuvar {
 
 // One line of a recording, as the UI thread hands it over; the worker writes it out.
 struct TRecordRow {
-    // Lost: rows the queue could not take; raw holds their count.
-    enum class TKind : std::uint8_t { Frame, Reply, Sent, Lost };
+    // Lost: rows the queue could not take; raw holds their count. Link: the port's device went
+    // away or came back; raw says which, as panel 0 said it.
+    enum class TKind : std::uint8_t { Frame, Reply, Sent, Lost, Link };
     TKind kind = TKind::Reply;
     bool gy = false; // the page: KUVAR-GY, else KUVAR-AC
     qint64 unixMs = 0;
@@ -38,7 +39,9 @@ struct TRecordRow {
 // (fdatasync) at least once a second, so that a crash or a power cut loses at most the last
 // second. A full queue drops the row and counts it; the file then gets a "lost" row with the
 // count where they went missing. A failing write (a full disk, a removed stick) ends the worker:
-// the file keeps every whole line written before, and Failure() tells why.
+// the file keeps every whole line written before, and Failure() tells why. So does a file that
+// was deleted or moved away under the worker (it looks at every turn), which would otherwise
+// swallow the rows unseen.
 class TRecordingFile {
 public:
     static constexpr int kWriteEveryMs = 100;
@@ -64,12 +67,19 @@ public:
     // Why the file stopped taking rows ("No space left on device"), or empty.
     QString Failure() const;
     qint64 RowsLost() const { return lostTotal_; }
+    // Rows in the file so far, the "lost" rows included.
+    qint64 RowsWritten() const { return rowsWritten_; }
 
     // One row as the file holds it, with its line end (also for tests).
     static void AppendRow(const TRecordRow& row, QByteArray& out, TIsoTimeText& times);
     // The CSV field of a reply's bytes: quoted when it holds a comma, a quote, CR, LF or another
     // control byte, a quote inside written twice; the bytes themselves as they are.
     static void AppendRaw(const std::string& raw, QByteArray& out);
+    // A text in the header or in a "link" row (a port name may hold anything a file name can):
+    // as it is when it holds only printable bytes and neither quote nor backslash, else in
+    // quotes with C escapes (\r, \n, \t, \", \\, \xHH), so that it stays on its line and
+    // reads back to its bytes.
+    static void AppendText(const std::string& text, QByteArray& out);
 
 private:
     void Run();
@@ -85,6 +95,7 @@ private:
     bool finishing_ = false;
     QString failure_;
     std::atomic<qint64> lostTotal_{0};
+    std::atomic<qint64> rowsWritten_{0};
     std::atomic<bool> done_{false};
     std::thread worker_;
 };

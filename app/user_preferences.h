@@ -23,7 +23,9 @@ public:
 
     QVariant Value(const QString& key, const QVariant& fallback = {}) const;
     void SetValue(const QString& key, const QVariant& value);
-    // Writes what was set; false when the file is not one to write or the write failed.
+    // Writes what was set; false when the file is not one to write, when its lock file
+    // "<file>.lock" is not a regular file or stays held for a second, or when the write failed.
+    // Never blocks on a special file.
     bool Save();
 
     const QString& Path() const { return path_; }

@@ -151,7 +151,20 @@ void TUserSetRecord::Deserialize(const QByteArray& data) {
     }
 }
 
-bool LoadUserSet(const QString& path, TUserSetRecord& record) {
+bool TUserSetRecord::IsSettingsFileLayout(const QByteArray& data) {
+    if (data.size() == kUserSetSize)
+        return true;
+    const QByteArray block = data.mid(kUserSetSize);
+    if (block.size() < 7 || !block.startsWith(QByteArray(kLongNameTag, sizeof kLongNameTag)))
+        return false;
+    const int length =
+        static_cast<uint8_t>(block[4]) | (static_cast<int>(static_cast<uint8_t>(block[5])) << 8);
+    // A block whose text was damaged still marks the file as one of ours: Deserialize ignores
+    // the text, and the next save writes it whole.
+    return block.size() == 6 + length + 1;
+}
+
+TUserSetLoad LoadUserSet(const QString& path, TUserSetRecord& record) {
     // A link to nothing counts as missing, as it did: the save creates its target.
     if (PathState(path).kind != TPathState::Missing) {
         QByteArray data;
@@ -161,10 +174,23 @@ bool LoadUserSet(const QString& path, TUserSetRecord& record) {
         } catch (const EFileError& e) {
             throw EInOutError(e.what());
         }
+        if (!data.isEmpty() && data.size() < kUserSetSize) {
+            throw EShortSettingsFile(
+                QStringLiteral("Read beyond end of file (not a settings file, will not be "
+                               "changed: %1)")
+                    .arg(path)
+                    .toStdString());
+        }
         TUserSetRecord read;
         read.Deserialize(data);
+        if (!TUserSetRecord::IsSettingsFileLayout(data)) {
+            TUserSetRecord defaults = record;
+            defaults.SetDefaults();
+            record = defaults;
+            return TUserSetLoad::NotASettingsFile;
+        }
         record = read;
-        return false;
+        return TUserSetLoad::Read;
     }
     // Created whole or not at all: a failed first save leaves no empty file behind.
     TUserSetRecord created = record;
@@ -175,7 +201,7 @@ bool LoadUserSet(const QString& path, TUserSetRecord& record) {
         throw EInOutError(FileErrorMessage(TFileAction::Create, e.Path(), e.Why()).toStdString());
     }
     record = created;
-    return true;
+    return TUserSetLoad::Created;
 }
 
 void SaveUserSet(const QString& path, const TUserSetRecord& record) {

@@ -19,6 +19,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A file shorter than a record that holds something: start-up fails as for any short file, but
+// the bytes are someone else's (nothing this program writes is shorter), so they are never
+// written over. An empty file is only repaired.
+class EShortSettingsFile : public EInOutError {
+public:
+    using EInOutError::EInOutError;
+};
+
 enum class UserSetField {
     PortNo,
     Baudrate,
@@ -90,16 +98,27 @@ public:
     QByteArray Serialize() const;
     // Reads a file's bytes; throws EInOutError when there are fewer than 715.
     void Deserialize(const QByteArray& data);
+    // Whether bytes of at least 715 are what Serialize writes: the record alone, or the record
+    // and one long-name block that ends the data exactly. Anything longer is some other file.
+    static bool IsSettingsFileLayout(const QByteArray& data);
 
 private:
     std::array<uint8_t, kUserSetSize> bytes_;
     QByteArray longPortName_;
 };
 
-// Reads the file into the record, or creates it with the defaults when it is missing; true when
-// it created the file (the program's first start in this folder). Anything but a regular file (a
-// FIFO, a device, also through a link) is refused without being read.
-bool LoadUserSet(const QString& path, TUserSetRecord& record);
+enum class TUserSetLoad {
+    Read,
+    Created,          // the program's first start in this folder
+    NotASettingsFile, // a regular file of another layout: the record holds the defaults
+};
+
+// Reads the file into the record, or creates it with the defaults when it is missing. A file
+// longer than a settings file can be (a CSV, a log, a disk image given by mistake) is someone
+// else's: the record gets the defaults and the file must not be written. A shorter file that is not
+// empty throws EShortSettingsFile, and must not be written either. Anything but a regular
+// file (a FIFO, a device, also through a link) is refused without being read.
+TUserSetLoad LoadUserSet(const QString& path, TUserSetRecord& record);
 // Writes the record atomically: a failed or interrupted write leaves the previous file whole, and
 // a target that is not a regular file is refused.
 void SaveUserSet(const QString& path, const TUserSetRecord& record);

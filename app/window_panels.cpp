@@ -6,11 +6,14 @@
 #include "modules/instruments.h"
 #include "modules/page_builder.h"
 
+#include <QCoreApplication>
+
 namespace kuvar {
 
 namespace {
 
 const QColor kAqua(0x00, 0xFF, 0xFF);
+const QColor kRecordingText(0xE0, 0xE0, 0xE0);
 
 QLabel* PanelLabel(QWidget* parent, const char* name, int x, int y, const QString& text,
                    const QColor& colour, bool visible = true) {
@@ -61,6 +64,16 @@ void TTopPanel::Build(QWidget* window) {
     btRecord = modules::ColourButton(p, "btRecord");
     lbRecord = PanelLabel(p, "lbRecord", 0, 49, QStringLiteral("REC"), kGreen);
     lbRecord->move(btRecord->geometry().center().x() - lbRecord->width() / 2, 49);
+    // In the free band between the record button and Close; shown only while recording.
+    lbRecordInfo = modules::Label(p, "lbRecordInfo", 0, 0, QString());
+    lbRecordInfo->setTextFormat(Qt::PlainText);
+    lbRecordInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lbRecordInfo->setGeometry(btRecord->geometry().right() + 9, btRecord->y(), 340,
+                              btRecord->height());
+    lbRecordInfo->setAccessibleDescription(
+        QStringLiteral("Recording: the file, the time so far and the rows written"));
+    modules::SetLabelColour(lbRecordInfo, kRecordingText);
+    lbRecordInfo->hide();
     btClose = modules::ColourButton(p, "btClose");
     PanelLabel(p, "Label36", 1056, 48, QStringLiteral("Close"), kLime);
 }
@@ -77,7 +90,9 @@ void TLeftColumn::Build(QWidget* window) {
     leSendMessage = modules::Label(p, "leSendMessage", 91, 173, QString());
     leSendMessage->resize(190, leSendMessage->height());
     btClear = modules::Button(p, "btClear", 208, 210, 73, 25, QStringLiteral("Clear"));
-    modules::Label(p, "Label8", 16, 222, QStringLiteral("Recive Value"));
+    // The design's spelling; the English interface spells it right.
+    modules::Label(p, "Label8", 16, 222,
+                   QCoreApplication::translate("kuvar::TLeftColumn", "Recive Value"));
     Memo1 = new QPlainTextEdit(p);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setAccessibleName(QStringLiteral("Receive log"));

@@ -14,7 +14,7 @@
 namespace kuvar {
 
 // The top panel SCPanel1 of the window, laid out by Build(): the port and its rate, the connect
-// button with the port state, the module buttons, the record button and Close.
+// button with the port state, the module buttons, the record button with its progress, and Close.
 struct TTopPanel {
     QWidget* SCPanel1 = nullptr;
     TPortComboBox* ePortNo = nullptr;
@@ -32,6 +32,8 @@ struct TTopPanel {
     QLabel* lbIN = nullptr;
     TAbColBitBtn* btRecord = nullptr;
     QLabel* lbRecord = nullptr;
+    // Beside REC while a recording runs: the file's name, the time so far and the rows written.
+    QLabel* lbRecordInfo = nullptr;
     TAbColBitBtn* btClose = nullptr;
 
     void Build(QWidget* window);

@@ -38,19 +38,26 @@ QRect FitClientInto(const QRect& client, const QMargins& frame, const QRect& ava
     const int frameHeight = frame.top() + frame.bottom();
     const int width = std::max(1, std::min(client.width(), available.width() - frameWidth));
     const int height = std::max(1, std::min(client.height(), available.height() - frameHeight));
-    // The frame's top left, kept inside so that the title bar can always be reached.
-    int left = client.x() - frame.left();
-    int top = client.y() - frame.top();
-    left = std::min(left, available.right() + 1 - (width + frameWidth));
-    top = std::min(top, available.bottom() + 1 - (height + frameHeight));
-    left = std::max(left, available.left());
-    top = std::max(top, available.top());
-    return QRect(left + frame.left(), top + frame.top(), width, height);
+    // The frame's top left, kept inside so that the title bar can always be reached; in 64 bits,
+    // since a stored place may lie at the ends of the int range.
+    long long left = static_cast<long long>(client.x()) - frame.left();
+    long long top = static_cast<long long>(client.y()) - frame.top();
+    left = std::min<long long>(left, available.right() + 1 - (width + frameWidth));
+    top = std::min<long long>(top, available.bottom() + 1 - (height + frameHeight));
+    left = std::max<long long>(left, available.left());
+    top = std::max<long long>(top, available.top());
+    return QRect(static_cast<int>(left) + frame.left(), static_cast<int>(top) + frame.top(), width,
+                 height);
+}
+
+QSize RestoredClientSize(const QSize& stored) {
+    return stored.expandedTo(kSmallestRestoredClient);
 }
 
 void RestoreWindowPlace(QWidget& window, const TUserPreferences& preferences) {
     const QRect stored = preferences.Value(kGeometryKey).toRect();
     QRect client = stored.isValid() ? stored : QRect(QPoint(0, 0), window.size());
+    client.setSize(RestoredClientSize(client.size()));
     const QScreen* screen = ScreenFor(client);
     const QRect available = screen ? screen->availableGeometry() : QRect();
     if (!stored.isValid() && available.isValid())

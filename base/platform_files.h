@@ -18,6 +18,8 @@ struct TPathState {
     qint64 size = 0; // of a regular file
 };
 TPathState PathState(const QString& path);
+// The path itself, its links not followed: a link (to anything) is Other.
+TPathState NodeState(const QString& path);
 
 // Whether this program may create files in folder.
 bool FolderWritable(const QString& folder);

@@ -21,6 +21,18 @@ TPathState PathState(const QString& path) {
     return state;
 }
 
+TPathState NodeState(const QString& path) {
+    TPathState state;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+        state.kind = errno == ENOENT ? TPathState::Missing : TPathState::Failed;
+        return state;
+    }
+    state.kind = S_ISREG(st.st_mode) ? TPathState::Regular : TPathState::Other;
+    state.size = st.st_size;
+    return state;
+}
+
 bool FolderWritable(const QString& folder) {
     return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
 }

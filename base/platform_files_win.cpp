@@ -31,6 +31,14 @@ TPathState PathState(const QString& path) {
     return state;
 }
 
+TPathState NodeState(const QString& path) {
+    TPathState state = PathState(path);
+    if (state.kind == TPathState::Regular &&
+        (::GetFileAttributesW(Native(path).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        state.kind = TPathState::Other;
+    return state;
+}
+
 bool FolderWritable(const QString& folder) {
     // The folder's attributes say nothing of its permissions (Program Files is not read-only
     // yet refuses a user's files): a file is made there and removed.

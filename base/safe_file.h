@@ -81,9 +81,14 @@ public:
     // Syncs and closes; safe to call more than once.
     void Close();
     qint64 Size() const { return size_; }
+    // Fails when the file is no longer where it was made: deleted (a removed folder takes its
+    // files), or its path now leads elsewhere or nowhere (it or a folder above it was moved or
+    // replaced). Writes would go on into a file nobody finds, so they must stop.
+    void CheckInPlace();
 
 private:
-    [[noreturn]] void FailErrno(int error);
+    [[noreturn]] void Fail(const QString& why);
+    [[noreturn]] void FailErrno(int error) { Fail(ErrnoText(error)); }
 
     QString path_;
     int fd_ = -1;

@@ -269,9 +269,31 @@ void TStreamFileWriter::Close() {
     }
 }
 
-void TStreamFileWriter::FailErrno(int error) {
+void TStreamFileWriter::CheckInPlace() {
+    if (fd_ < 0 || failed_) {
+        return;
+    }
+    struct stat open {};
+    if (::fstat(fd_, &open) != 0) {
+        FailErrno(errno);
+    }
+    if (open.st_nlink == 0) {
+        Fail(QStringLiteral("the file was deleted"));
+    }
+    struct stat named {};
+    if (::stat(QFile::encodeName(path_).constData(), &named) != 0) {
+        const int error = errno;
+        Fail(error == ENOENT || error == ENOTDIR ? QStringLiteral("the file was moved")
+                                                 : ErrnoText(error));
+    }
+    if (named.st_dev != open.st_dev || named.st_ino != open.st_ino) {
+        Fail(QStringLiteral("the file was replaced"));
+    }
+}
+
+void TStreamFileWriter::Fail(const QString& why) {
     failed_ = true;
-    throw EFileError(TFileAction::Write, path_, ErrnoText(error));
+    throw EFileError(TFileAction::Write, path_, why);
 }
 
 QByteArray ReadRegularFile(const QString& path, qint64 limit, TReadAccess access) {

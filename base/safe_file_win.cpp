@@ -249,9 +249,43 @@ void TStreamFileWriter::Close() {
     ::_close(fd);
 }
 
-void TStreamFileWriter::FailErrno(int error) {
+void TStreamFileWriter::CheckInPlace() {
+    if (fd_ < 0 || failed_) {
+        return;
+    }
+    BY_HANDLE_FILE_INFORMATION open{};
+    if (!::GetFileInformationByHandle(HandleOf(fd_), &open)) {
+        Fail(LastWinErrorText());
+    }
+    if (open.nNumberOfLinks == 0) {
+        Fail(QStringLiteral("the file was deleted"));
+    }
+    // Opened for no access at all, only to ask which file the path now leads to.
+    HANDLE named = ::CreateFileW(Native(path_).c_str(), 0,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        Fail(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                 ? QStringLiteral("the file was moved")
+                 : WinErrorText(error));
+    }
+    BY_HANDLE_FILE_INFORMATION now{};
+    const bool known = ::GetFileInformationByHandle(named, &now);
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(named);
+    if (!known) {
+        Fail(WinErrorText(error));
+    }
+    if (now.dwVolumeSerialNumber != open.dwVolumeSerialNumber ||
+        now.nFileIndexHigh != open.nFileIndexHigh || now.nFileIndexLow != open.nFileIndexLow) {
+        Fail(QStringLiteral("the file was replaced"));
+    }
+}
+
+void TStreamFileWriter::Fail(const QString& why) {
     failed_ = true;
-    throw EFileError(TFileAction::Write, path_, ErrnoText(error));
+    throw EFileError(TFileAction::Write, path_, why);
 }
 
 QByteArray ReadRegularFile(const QString& path, qint64 limit, TReadAccess access) {

@@ -6,6 +6,7 @@
 #include "app/paint_pacer.h"
 #include "app/receive_log.h"
 #include "app/user_settings.h"
+#include "modules/spectrum.h"
 #include "protocol/frame.h"
 #include "protocol/link_state.h"
 #include "protocol/receive_framer.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -256,6 +258,29 @@ void BM_SaveUserSet(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveUserSet)->Unit(benchmark::kMicrosecond);
+
+// One refresh of the spectrum view without its plot: the rate from the arrival times and the
+// spectrum and peak of the three axes over the newest N points.
+void BM_SpectrumRefresh(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    modules::TSpectrumSamples samples;
+    for (int i = 0; i < modules::TSpectrumSamples::kMaxPoints; ++i)
+        samples.Push({std::sin(i * 0.3) * 100, std::cos(i * 0.1) * 50, 1000.0 + i % 7},
+                     i * 1'176'470LL);
+    modules::TAmplitudeSpectrum spectrum(n);
+    std::vector<double> values, amplitudes;
+    std::vector<std::int64_t> times;
+    for (auto _ : state) {
+        samples.NewestTimes(n, times);
+        const double rate = modules::MeasuredSampleRate(times).hz;
+        for (int axis = 0; axis < 3; ++axis) {
+            samples.Newest(n, axis, values);
+            spectrum.Compute(values, amplitudes);
+            benchmark::DoNotOptimize(modules::TAmplitudeSpectrum::Peak(amplitudes, rate / n));
+        }
+    }
+}
+BENCHMARK(BM_SpectrumRefresh)->Arg(4096)->Arg(65536)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -2,7 +2,9 @@
 #include "charts/chart.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <limits>
@@ -121,10 +123,22 @@ private:
 };
 
 class TPointTicker : public QCPAxisTicker {
+public:
+    explicit TPointTicker(const TChart& chart) : chart_(chart) {}
+
 protected:
     double getTickStep(const QCPRange& range) override {
         return std::max(1.0, QCPAxisTicker::getTickStep(range));
     }
+    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
+                         int precision) override {
+        if (chart_.PointLabels() == TChart::TPointLabels::Number)
+            return QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
+        return chart_.PointLabel(tick);
+    }
+
+private:
+    const TChart& chart_;
 };
 } // namespace
 // QCustomPlot draws its layers into paint buffers at each replot and copies them to the window
@@ -231,7 +245,7 @@ TChart::TChart(QWidget* parent, std::shared_ptr<THistoryFile> history)
     StyleAxis(yAxis2, false);
     // Point numbers stay plain integers however long the recording grows, one tick per point
     // at the most, so a short recording does not label 0, 0, 0, 1, 1, 1.
-    xAxis->setTicker(QSharedPointer<TPointTicker>::create());
+    xAxis->setTicker(QSharedPointer<TPointTicker>::create(*this));
     xAxis->setNumberFormat(QStringLiteral("f"));
     xAxis->setNumberPrecision(0);
     axisRect()->setBackground(Qt::NoBrush);
@@ -286,6 +300,35 @@ void TChart::AddRow(const std::array<double, 3>& values, qint64 unixMs) {
     for (int i = 0; i < lines; ++i) {
         Series(i).Add(values[i]);
     }
+}
+
+void TChart::SetPointLabels(TPointLabels labels) {
+    pointLabels_ = labels;
+    // Times are wider than point numbers: fewer of them fit.
+    xAxis->ticker()->setTickCount(labels == TPointLabels::Number ? 5 : 3);
+    RequestRepaint();
+}
+
+QString TChart::PointLabel(double key) const {
+    const qint64 row = std::llround(key);
+    if (row < 0 || row >= times_.Size() || !std::isfinite(times_.At(row)))
+        return pointLabels_ == TPointLabels::Number ? QString::number(row) : QString();
+    const double ms = times_.At(row);
+    switch (pointLabels_) {
+    case TPointLabels::Number:
+        return QString::number(row);
+    case TPointLabels::Seconds: {
+        // From the first row with a time.
+        for (qint64 i = 0; i <= row; ++i)
+            if (std::isfinite(times_.At(i)))
+                return QString::number((ms - times_.At(i)) / 1000.0, 'f', 3);
+        return QString();
+    }
+    case TPointLabels::Clock:
+        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms))
+            .toString(QStringLiteral("HH:mm:ss.zzz"));
+    }
+    return QString();
 }
 
 void TChart::ClearPoints() {
@@ -502,10 +545,12 @@ bool TChart::BottomDataRange(double& lower, double& upper) const {
     bool found = false;
     for (const auto& series : series_) {
         const int count = series->Count();
-        if (count == 0)
+        const auto first = static_cast<double>(series->Values().First());
+        if (count <= first)
             continue;
         const double last = count - 1;
-        lower = 0;
+        // Points forgotten at the history's limit are not shown as an empty stretch.
+        lower = found ? std::min(lower, first) : first;
         upper = found ? std::max(upper, last) : last;
         found = true;
     }

@@ -60,6 +60,14 @@ public:
     // Every line empty, and the rows' times with them.
     void ClearPoints();
 
+    // What the point axis's labels give: the point number, the seconds since the first point
+    // arrived, or the clock time (local) at which the point arrived.
+    enum class TPointLabels { Number, Seconds, Clock };
+    TPointLabels PointLabels() const { return pointLabels_; }
+    void SetPointLabels(TPointLabels labels);
+    // The label of the point at key in the chosen form; empty for a point without a time.
+    QString PointLabel(double key) const;
+
     TChartAxis& LeftAxis() { return *left_; }
     TChartAxis& BottomAxis() { return *bottom_; }
     const TChartAxis& LeftAxis() const { return *left_; }
@@ -136,6 +144,7 @@ private:
     bool gridInPicture_ = false;
     std::shared_ptr<THistoryFile> history_;
     THistoryColumn times_;
+    TPointLabels pointLabels_ = TPointLabels::Number;
     // When the last replot ran, on clock_; below 0 before the first.
     qint64 lastReplot_ = -1;
     // A replot is queued for the next pass: changes until it starts need nothing more.

@@ -80,13 +80,35 @@ qint64 TChartData::Rows() const {
     return rows;
 }
 
-TChartData ChartData(const TChart& chart) {
+qint64 TChartData::FirstRow() const {
+    qint64 first = Rows();
+    for (const THistoryColumn::TSnapshot& line : lines) {
+        first = std::min(first, line.First());
+    }
+    return first;
+}
+
+qint64 TChartData::End() const {
+    return to < 0 ? Rows() : std::min(to, Rows());
+}
+
+TChartData ChartData(const TChart& chart, TExportRange range) {
     TChartData data;
+    if (range == TExportRange::InView) {
+        const double first = chart.BottomAxis().Minimum();
+        const double last = chart.BottomAxis().Maximum();
+        data.from = std::max<qint64>(0, static_cast<qint64>(std::ceil(first)));
+        data.to = std::max(data.from, static_cast<qint64>(std::floor(last)) + 1);
+    }
     for (int i = 0; i < chart.SeriesCount(); ++i) {
         data.titles << chart.Series(i).Title();
         data.lines.push_back(chart.Series(i).Values().Snapshot());
     }
     data.times = chart.Times().Snapshot();
+    // Rows before the first one kept were forgotten at the history's limit.
+    data.from = std::max(data.from, data.FirstRow());
+    if (data.to >= 0)
+        data.to = std::max(data.to, data.from);
     return data;
 }
 
@@ -128,7 +150,7 @@ QString ChartDataText(const TChart& chart, QChar separator) {
     const TChartData data = ChartData(chart);
     QByteArray text = HeaderRow(data, separator);
     TIsoTimeText timeText;
-    AppendRows(data, separator.toLatin1(), 0, data.Rows(), text, timeText);
+    AppendRows(data, separator.toLatin1(), data.from, data.End(), text, timeText);
     return QString::fromUtf8(text);
 }
 
@@ -136,13 +158,13 @@ bool WriteChartData(const TChartData& data, const QString& path, QChar separator
                     TTaskProgress* progress) {
     try {
         TSafeFileWriter file(path);
-        const qint64 rows = data.Rows();
+        const qint64 rows = data.End();
         if (progress) {
-            progress->SetTotal(rows);
+            progress->SetTotal(rows - data.from);
         }
         QByteArray piece = HeaderRow(data, separator);
         TIsoTimeText timeText;
-        for (qint64 row = 0; row < rows; row += kRowsPerPiece) {
+        for (qint64 row = data.from; row < rows; row += kRowsPerPiece) {
             if (progress && progress->Cancelled()) {
                 file.Cancel();
                 return false;
@@ -152,7 +174,7 @@ bool WriteChartData(const TChartData& data, const QString& path, QChar separator
             file.Write(piece);
             piece.clear();
             if (progress) {
-                progress->SetDone(std::min(rows, row + kRowsPerPiece));
+                progress->SetDone(std::min(rows, row + kRowsPerPiece) - data.from);
             }
         }
         file.Write(piece);
@@ -235,9 +257,13 @@ bool IsData(TExportFormat format) {
 
 } // namespace
 
-void ExportChart(TChart& chart, const QString& path, TExportFormat format) {
+bool IsDataFormat(TExportFormat format) {
+    return IsData(format);
+}
+
+void ExportChart(TChart& chart, const QString& path, TExportFormat format, TExportRange range) {
     if (IsData(format)) {
-        WriteChartData(ChartData(chart), path, Separator(format));
+        WriteChartData(ChartData(chart, range), path, Separator(format));
         return;
     }
     try {
@@ -254,16 +280,16 @@ void ExportChart(TChart& chart, const QString& path, TExportFormat format) {
 }
 
 bool ExportChartWithProgress(TChart& chart, const QString& path, TExportFormat format,
-                             QWidget* owner) {
+                             QWidget* owner, TExportRange range) {
     if (!IsData(format)) {
-        ExportChart(chart, path, format);
+        ExportChart(chart, path, format, range);
         return true;
     }
     // Taken here, on the UI thread: the worker reads only what the chart held at this moment.
-    const TChartData data = ChartData(chart);
+    const TChartData data = ChartData(chart, range);
     const QChar separator = Separator(format);
     return RunLongTask(
-        owner, QObject::tr("Exporting %1 rows").arg(data.Rows()),
+        owner, QObject::tr("Exporting %1 rows").arg(data.End() - data.from),
         [&](TTaskProgress& progress) { return WriteChartData(data, path, separator, &progress); });
 }
 

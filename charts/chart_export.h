@@ -32,16 +32,27 @@ struct TExportFormatInfo {
 // Every format the export offers, pictures first.
 const std::vector<TExportFormatInfo>& ExportFormats();
 const TExportFormatInfo& ExportFormatInfo(TExportFormat format);
+// Whether the format writes the points as text (and not a picture of the chart).
+bool IsDataFormat(TExportFormat format);
 
 // The lines' points and the rows' times as they are now, for writing on another thread while the
 // chart goes on growing.
+// Which points a data export holds: every point the chart has kept, or those in view.
+enum class TExportRange { Whole, InView };
+
 struct TChartData {
     QStringList titles;
     std::vector<THistoryColumn::TSnapshot> lines;
     THistoryColumn::TSnapshot times;
+    // The rows from FirstRow() to Rows(): those before were forgotten at the history's limit.
+    qint64 FirstRow() const;
+    // The rows written: [from, to) within Rows(); to below 0 for every row from from on.
+    qint64 from = 0;
+    qint64 to = -1;
     qint64 Rows() const;
+    qint64 End() const;
 };
-TChartData ChartData(const TChart& chart);
+TChartData ChartData(const TChart& chart, TExportRange range = TExportRange::Whole);
 
 // The lines' points as text: a header row "X", the line titles and "Time", then one row per point
 // index with X, each line's Y (an empty field where a line is shorter) and the row's time as ISO
@@ -59,12 +70,13 @@ bool WriteChartData(const TChartData& data, const QString& path, QChar separator
 
 // Writes the chart as a picture of its present size, or its data as CSV or tab-separated text.
 // The chart on screen is left as it was. Throws EChartExportError when the file is not written.
-void ExportChart(TChart& chart, const QString& path, TExportFormat format);
+void ExportChart(TChart& chart, const QString& path, TExportFormat format,
+                 TExportRange range = TExportRange::Whole);
 
 // As ExportChart, the data formats written on a worker thread while the window goes on (the
 // stream keeps coming) with a progress dialog over owner once it takes long (RunLongTask). False
 // when the operator cancelled: nothing is then left under path.
 bool ExportChartWithProgress(TChart& chart, const QString& path, TExportFormat format,
-                             QWidget* owner);
+                             QWidget* owner, TExportRange range = TExportRange::Whole);
 
 } // namespace kuvar::charts

@@ -16,8 +16,9 @@
 
 namespace kuvar::charts {
 
-TChartExportDialog::TChartExportDialog(TChart& chart, QWidget* owner)
-    : QDialog(owner), chart_(chart), format_(new QComboBox(this)), path_(new QLineEdit(this)),
+TChartExportDialog::TChartExportDialog(TChart& chart, QWidget* owner, const TExportChoice& start)
+    : QDialog(owner), chart_(chart), format_(new QComboBox(this)),
+      inView_(new QCheckBox(tr("Only the points in view"), this)), path_(new QLineEdit(this)),
       browse_(new QPushButton(tr("Browse..."), this)), save_(new QPushButton(tr("Save"), this)),
       status_(new QLabel(this)) {
     setWindowTitle(tr("Export Chart"));
@@ -29,6 +30,9 @@ TChartExportDialog::TChartExportDialog(TChart& chart, QWidget* owner)
     format_->setAccessibleName(tr("Format"));
     for (const TExportFormatInfo& f : ExportFormats())
         format_->addItem(f.caption, static_cast<int>(f.format));
+    if (start.format)
+        format_->setCurrentIndex(std::max(0, format_->findData(static_cast<int>(*start.format))));
+    inView_->setObjectName(QStringLiteral("cbExportInView"));
     path_->setObjectName(QStringLiteral("edExportFile"));
     path_->setAccessibleName(tr("File"));
     browse_->setObjectName(QStringLiteral("btExportBrowse"));
@@ -38,6 +42,7 @@ TChartExportDialog::TChartExportDialog(TChart& chart, QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     form->addRow(tr("Format"), format_);
+    form->addRow(QString(), inView_);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(path_, 1);
     fileRow->addWidget(browse_);
@@ -58,7 +63,13 @@ TChartExportDialog::TChartExportDialog(TChart& chart, QWidget* owner)
     status_->setWordWrap(true);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     const QString base = chart_.Title().isEmpty() ? QStringLiteral("chart") : chart_.Title();
-    path_->setText(QDir::home().filePath(base + QStringLiteral(".png")));
+    const QDir folder = start.folder.isEmpty() ? QDir::home() : QDir(start.folder);
+    path_->setText(folder.filePath(base + QLatin1Char('.') + ExportFormatInfo(Format()).suffix));
+    inView_->setEnabled(IsDataFormat(Format()));
+}
+
+TExportRange TChartExportDialog::Range() const {
+    return inView_->isChecked() ? TExportRange::InView : TExportRange::Whole;
 }
 
 void TChartExportDialog::FitPath() {
@@ -77,6 +88,7 @@ TExportFormat TChartExportDialog::Format() const {
 
 void TChartExportDialog::FormatChanged() {
     status_->clear();
+    inView_->setEnabled(IsDataFormat(Format()));
     // Keep the file name's suffix in step with the chosen format.
     QFileInfo info(path_->text());
     if (path_->text().isEmpty())
@@ -100,11 +112,12 @@ bool TChartExportDialog::Save() {
     try {
         if (path_->text().trimmed().isEmpty())
             throw EChartExportError(tr("Choose a file name.").toStdString());
-        if (!ExportChartWithProgress(chart_, path_->text(), Format(), this)) {
+        if (!ExportChartWithProgress(chart_, path_->text(), Format(), this, Range())) {
             status_->setText(tr("Cancelled: %1 not written").arg(path_->text()));
             return false;
         }
         status_->setText(tr("Saved %1").arg(path_->text()));
+        lastSaved_ = TExportChoice{Format(), QFileInfo(path_->text()).absolutePath()};
         return true;
     } catch (const std::exception& e) {
         status_->setText(QString::fromStdString(e.what()));
@@ -112,9 +125,11 @@ bool TChartExportDialog::Save() {
     }
 }
 
-void ShowChartExportDialog(TChart& chart, QWidget* owner) {
-    TChartExportDialog dialog(chart, owner);
+std::optional<TExportChoice> ShowChartExportDialog(TChart& chart, QWidget* owner,
+                                                   const TExportChoice& start) {
+    TChartExportDialog dialog(chart, owner, start);
     dialog.exec();
+    return dialog.LastSaved();
 }
 
 } // namespace kuvar::charts

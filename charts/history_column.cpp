@@ -27,7 +27,12 @@ THistoryColumn::THistoryColumn(std::shared_ptr<THistoryFile> file, bool summary)
 
 void THistoryColumn::Append(double value) {
     if ((static_cast<std::size_t>(size_) & mask_) == 0 &&
-        static_cast<std::size_t>(size_ >> shift_) == chunks_.size()) {
+        (size_ >> shift_) == firstChunk_ + static_cast<qint64>(chunks_.size())) {
+        // At the file's limit the oldest chunk makes room, while a whole one stays before the
+        // new one: the chart goes on showing at least that many of the newest points.
+        if (chunks_.size() >= 2 && file_->AtLimit()) {
+            ForgetOldestChunk();
+        }
         chunks_.push_back(file_->NewChunk());
         data_.push_back(chunks_.back()->Data());
     }
@@ -36,6 +41,24 @@ void THistoryColumn::Append(double value) {
     if (summary_) {
         NoteInBlocks(value);
     }
+}
+
+void THistoryColumn::ForgetOldestChunk() {
+    chunks_.erase(chunks_.begin());
+    data_.erase(data_.begin());
+    ++firstChunk_;
+    first_ = firstChunk_ << shift_;
+    // A chunk holds whole blocks; a group may begin before first_, and then Range never takes
+    // it whole again.
+    while (!blocks_.empty() && (firstBlock_ + 1) * kBlock <= first_) {
+        blocks_.pop_front();
+        ++firstBlock_;
+    }
+    while (!groups_.empty() && (firstGroup_ + 1) * kGroup <= first_) {
+        groups_.pop_front();
+        ++firstGroup_;
+    }
+    file_->NoteForgetting();
 }
 
 void THistoryColumn::NoteInBlocks(double value) {
@@ -54,6 +77,7 @@ void THistoryColumn::NoteInBlocks(double value) {
 
 void THistoryColumn::Clear() {
     size_ = 0;
+    first_ = firstChunk_ = firstBlock_ = firstGroup_ = 0;
     chunks_.clear();
     data_.clear();
     blocks_.clear();
@@ -63,7 +87,7 @@ void THistoryColumn::Clear() {
 }
 
 bool THistoryColumn::Range(qint64 from, qint64 to, double& lo, double& hi) const {
-    from = std::max<qint64>(from, 0);
+    from = std::max(from, first_);
     to = std::min(to, size_);
     TMinMax range = kEmpty;
     auto values = [&](qint64 a, qint64 b) {
@@ -89,14 +113,14 @@ bool THistoryColumn::Range(qint64 from, qint64 to, double& lo, double& hi) const
     };
     auto blockRange = [&](qint64 a, qint64 b) {
         for (qint64 i = a; i < b; ++i) {
-            Widen(range, blocks_[static_cast<std::size_t>(i)].lo,
-                  blocks_[static_cast<std::size_t>(i)].hi);
+            const TMinMax& block = blocks_[static_cast<std::size_t>(i - firstBlock_)];
+            Widen(range, block.lo, block.hi);
         }
     };
     auto groupRange = [&](qint64 a, qint64 b) {
         for (qint64 i = a; i < b; ++i) {
-            Widen(range, groups_[static_cast<std::size_t>(i)].lo,
-                  groups_[static_cast<std::size_t>(i)].hi);
+            const TMinMax& group = groups_[static_cast<std::size_t>(i - firstGroup_)];
+            Widen(range, group.lo, group.hi);
         }
     };
     if (from < to) {
@@ -122,6 +146,8 @@ bool THistoryColumn::Range(qint64 from, qint64 to, double& lo, double& hi) const
 THistoryColumn::TSnapshot THistoryColumn::Snapshot() const {
     TSnapshot s;
     s.size_ = size_;
+    s.first_ = first_;
+    s.firstChunk_ = firstChunk_;
     s.shift_ = shift_;
     s.mask_ = mask_;
     s.chunks_ = chunks_;

@@ -9,12 +9,26 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
 namespace kuvar::charts {
 
 namespace store = history_store;
+
+namespace {
+
+// A quarter of what is free in folder's file system now, leaving at least keepFree free.
+qint64 LimitFromFreeSpace(const QString& folder, qint64 keepFree) {
+    qint64 free = 0;
+    if (!store::FreeBytes(folder, free)) {
+        return keepFree; // nothing known: as much as is kept free elsewhere
+    }
+    return std::max<qint64>(0, std::min(free / 4, free - keepFree));
+}
+
+} // namespace
 
 THistoryChunk::THistoryChunk(std::shared_ptr<THistoryFile> file, double* data, qint64 offset)
     : file_(std::move(file)), data_(data), offset_(offset) {}
@@ -44,6 +58,35 @@ THistoryFile::THistoryFile(const QString& folder, std::size_t chunkValues)
     } else {
         fd_ = store::OpenUnnamed(folder_, openFailure_);
     }
+    fromFreeSpace_ = LimitFromFreeSpace(folder_, kKeepFree);
+}
+
+void THistoryFile::SetMaxBytes(qint64 bytes) {
+    std::lock_guard lock(mutex_);
+    maxBytes_ = std::max<qint64>(0, bytes);
+}
+
+qint64 THistoryFile::LimitBytes() const {
+    std::lock_guard lock(mutex_);
+    return maxBytes_ > 0 ? std::min(maxBytes_, fromFreeSpace_) : fromFreeSpace_;
+}
+
+bool THistoryFile::AtLimit() const {
+    const qint64 limit = LimitBytes();
+    std::lock_guard lock(mutex_);
+    const qint64 chunk = static_cast<qint64>(chunkBytes_);
+    return inUse_ + static_cast<qint64>(memoryChunks_) * chunk + chunk > limit;
+}
+
+void THistoryFile::NoteForgetting() {
+    if (forgetting_) {
+        return;
+    }
+    forgetting_ = true;
+    HandleAppException(std::runtime_error(
+        QStringLiteral("Chart history reached its limit of %1 MB: the oldest points are dropped")
+            .arg((LimitBytes() + (1 << 20) - 1) >> 20)
+            .toStdString()));
 }
 
 THistoryFile::~THistoryFile() {

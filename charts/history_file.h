@@ -41,6 +41,11 @@ private:
 // Where the file cannot be made or grow, chunks are kept in memory and the first such failure is
 // reported once through the application's error line. Chunks are made on the UI thread; the last
 // holder of one may let go of it on any thread.
+//
+// The history is bounded: at most a quarter of the space free on the file's file system when it
+// is made, never so much that less than kKeepFree stays free, and at most what SetMaxBytes sets.
+// At the limit each column forgets its own oldest points to make room for new ones (see
+// THistoryColumn), and the first time that happens the application's error line says so.
 class THistoryFile : public std::enable_shared_from_this<THistoryFile> {
 public:
     static constexpr std::size_t kDefaultChunkValues = std::size_t(1) << 20;
@@ -54,8 +59,20 @@ public:
     THistoryFile(const THistoryFile&) = delete;
     THistoryFile& operator=(const THistoryFile&) = delete;
 
+    // What the history leaves free on its file system, whatever its limit.
+    static constexpr qint64 kKeepFree = qint64(1) << 30;
+
     std::size_t ChunkValues() const { return chunkValues_; }
     std::shared_ptr<THistoryChunk> NewChunk();
+
+    // A bound of the operator's own (kuvar.conf); 0 or less: only the free space's.
+    void SetMaxBytes(qint64 bytes);
+    qint64 LimitBytes() const;
+    // Whether one more chunk would take the history beyond its limit (chunks kept in memory
+    // count too).
+    bool AtLimit() const;
+    // A column forgot its oldest points; the first time, the error line says so.
+    void NoteForgetting();
 
     // What the chunks take now: bytes of the file in use, chunks in memory.
     qint64 FileBytesInUse() const;
@@ -74,6 +91,9 @@ private:
     std::intptr_t fd_ = -1; // history_store::THandle
     QString openFailure_;
     bool reported_ = false;
+    bool forgetting_ = false;
+    qint64 fromFreeSpace_ = 0; // the limit the free space set at the start
+    qint64 maxBytes_ = 0;      // the operator's, 0 for none
     mutable std::mutex mutex_; // the fields below
     std::vector<qint64> free_; // offsets of given-back chunks
     qint64 end_ = 0;

@@ -28,5 +28,7 @@ void* Map(THandle file, qint64 offset, std::size_t bytes, QString& why);
 // Memory of its own, or null.
 void* MapMemory(std::size_t bytes);
 void Unmap(void* data, std::size_t bytes);
+// The bytes this user may still take on folder's file system; false when nothing is known.
+bool FreeBytes(const QString& folder, qint64& bytes);
 
 } // namespace kuvar::charts::history_store

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace kuvar::charts::history_store {
@@ -74,6 +75,15 @@ void* MapMemory(std::size_t bytes) {
 
 void Unmap(void* data, std::size_t bytes) {
     ::munmap(data, bytes);
+}
+
+bool FreeBytes(const QString& folder, qint64& bytes) {
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0) {
+        return false;
+    }
+    bytes = static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize);
+    return true;
 }
 
 } // namespace kuvar::charts::history_store

@@ -106,4 +106,15 @@ void Unmap(void* data, std::size_t bytes) {
         ::VirtualFree(data, 0, MEM_RELEASE);
 }
 
+bool FreeBytes(const QString& folder, qint64& bytes) {
+    ULARGE_INTEGER available{};
+    const QString name = QDir::toNativeSeparators(folder);
+    if (!::GetDiskFreeSpaceExW(reinterpret_cast<const wchar_t*>(name.utf16()), &available,
+                               nullptr, nullptr)) {
+        return false;
+    }
+    bytes = static_cast<qint64>(available.QuadPart);
+    return true;
+}
+
 } // namespace kuvar::charts::history_store

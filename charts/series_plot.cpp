@@ -15,13 +15,15 @@ double TSeriesPlot::selectTest(const QPointF&, bool, QVariant*) const {
 }
 
 QCPRange TSeriesPlot::getKeyRange(bool& foundRange, QCP::SignDomain) const {
-    foundRange = values_.Size() > 0;
-    return foundRange ? QCPRange(0, static_cast<double>(values_.Size() - 1)) : QCPRange();
+    foundRange = values_.Size() > values_.First();
+    return foundRange ? QCPRange(static_cast<double>(values_.First()),
+                                 static_cast<double>(values_.Size() - 1))
+                      : QCPRange();
 }
 
 QCPRange TSeriesPlot::getValueRange(bool& foundRange, QCP::SignDomain,
                                     const QCPRange& inKeyRange) const {
-    qint64 from = 0;
+    qint64 from = values_.First();
     qint64 to = values_.Size();
     // QCPRange() asks for every key, as for the library's own plottables.
     if (inKeyRange != QCPRange()) {
@@ -48,7 +50,8 @@ void TSeriesPlot::draw(QCPPainter* painter) {
     QCPRange keys = mKeyAxis->range();
     keys.normalize();
     // One point beyond each edge, so that the line runs to the edge of the plot.
-    const qint64 first = std::max<qint64>(0, static_cast<qint64>(std::floor(keys.lower)) - 1);
+    const qint64 first =
+        std::max(values_.First(), static_cast<qint64>(std::floor(keys.lower)) - 1);
     const qint64 last = std::min<qint64>(size - 1, static_cast<qint64>(std::ceil(keys.upper)) + 1);
     if (first > last) {
         return;

@@ -28,6 +28,7 @@ constexpr int kLeftMargin = kRangeBoxWidth + kArrowWidth + 6;
 constexpr int kTitleRowBottom = 25;
 // Space between the title's frame and a control beside it.
 constexpr int kTitleGap = 4;
+constexpr int kHoldWidth = 52;
 
 // The widest stretch of columns 0..width - 1 that none of the covered column ranges touches.
 std::pair<int, int> WidestFreeStretch(std::vector<std::pair<int, int>> covered, int width) {
@@ -114,6 +115,17 @@ TStripChart::TStripChart(const TStripChartConfig& config, QWidget* page)
     ConnectGuarded(autoBox_, &QCheckBox::toggled, this, [this] { LeftAutoClick(); });
     ConnectGuarded(leftMax_, &QLineEdit::textChanged, this, [this] { LeftMaxChange(); });
     ConnectGuarded(leftMin_, &QLineEdit::textChanged, this, [this] { LeftMinChange(); });
+    // Hold / Live in the top row's left corner, which the title's frame leaves to it.
+    holdButton_ = MakeButton(chart_, config_.chartName + QStringLiteral("Hold"), tr("Hold"));
+    holdButton_->setToolTip(tr("Hold the view while the stream goes on (Space on the chart)"));
+    holdButton_->setFocusPolicy(Qt::NoFocus);
+    navigation_ =
+        new TChartNavigation(*chart_, {[this] { return viewQuantity_; },
+                                       [this](double lo, double hi) { ShowValueRange(lo, hi); }});
+    ConnectGuarded(holdButton_, &QPushButton::clicked, this, [this] { navigation_->ToggleHold(); });
+    connect(navigation_, &TChartNavigation::HeldChanged, this,
+            [this](bool held) { holdButton_->setText(held ? tr("Live") : tr("Hold")); });
+
     ConnectGuarded(chart_, &TChart::DoubleClicked, this, [this] { RunEditor(); });
 
     setGeometry(config_.geometry);
@@ -121,11 +133,14 @@ TStripChart::TStripChart(const TStripChartConfig& config, QWidget* page)
 }
 
 void TStripChart::AppendChartPoints(const std::array<double, 3>& values, qint64 unixMs) {
-    charts::AppendChartPoints(*chart_, values, viewQuantity_, unixMs);
+    chart_->AddRow(values, unixMs);
+    UpdateChartWindow(viewQuantity_);
 }
 
 void TStripChart::UpdateChartWindow(int pointCount) {
-    charts::UpdateChartWindow(*chart_, pointCount);
+    // A held view stays where it is; Live puts the window where it would be now.
+    if (!navigation_->Held())
+        charts::UpdateChartWindow(*chart_, pointCount);
 }
 
 void TStripChart::PageShown() {
@@ -155,12 +170,30 @@ void TStripChart::ResetRangeBoxes() {
     }
 }
 
+void TStripChart::ShowValueRange(double lo, double hi) {
+    const QString max = QString::number(hi, 'g', 6);
+    const QString min = QString::number(lo, 'g', 6);
+    // The bound that the axis accepts at once goes first, so neither is refused on the way.
+    if (hi < chart_->LeftAxis().Minimum()) {
+        leftMin_->setText(min);
+        leftMax_->setText(max);
+    } else {
+        leftMax_->setText(max);
+        leftMin_->setText(min);
+    }
+}
+
 void TStripChart::DataQuantityClick() {
     viewQuantity_ = IntFromText(quantityBox_->text(), config_.dataDefault);
+    // A new window is a live one.
+    if (navigation_->Held())
+        navigation_->Live();
     UpdateChartWindow(viewQuantity_);
 }
 
 void TStripChart::ClearClick() {
+    if (navigation_->Held())
+        navigation_->Live();
     ClearChartPoints(*chart_);
 }
 
@@ -233,6 +266,8 @@ void TStripChart::PlaceControls() {
     leftMin_->setGeometry(2, h - 30 - kRowHeight - 20, kRangeBoxWidth, kRowHeight);
     leftMinArrows_->setGeometry(2 + kRangeBoxWidth, h - 30 - kRowHeight - 20, kArrowWidth,
                                 kRowHeight);
+    holdButton_->setGeometry(kTitleGap, 2, kHoldWidth, kRowHeight);
+    navigation_->PlaceScrollBar();
     // Point count, DATA and clear along the top right corner.
     const int clearWidth = clearButton_->fontMetrics().horizontalAdvance(clearButton_->text()) + 16;
     int x = w - 4 - clearWidth;
@@ -254,8 +289,9 @@ void TStripChart::PlaceControls() {
             covered.emplace_back(r.left() - kTitleGap, r.right() + kTitleGap);
     };
     for (QWidget* control :
-         {static_cast<QWidget*>(quantityLabel_), static_cast<QWidget*>(quantityBox_),
-          static_cast<QWidget*>(dataButton_), static_cast<QWidget*>(clearButton_)})
+         {static_cast<QWidget*>(holdButton_), static_cast<QWidget*>(quantityLabel_),
+          static_cast<QWidget*>(quantityBox_), static_cast<QWidget*>(dataButton_),
+          static_cast<QWidget*>(clearButton_)})
         cover(control->geometry());
     cover(QRect(chart_->mapFrom(autoBox_->parentWidget(), autoBox_->pos()), autoBox_->size()));
     const auto [left, right] = WidestFreeStretch(covered, w);

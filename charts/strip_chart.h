@@ -2,6 +2,7 @@
 #pragma once
 
 #include "charts/chart.h"
+#include "charts/chart_navigation.h"
 #include "charts/strip_chart_config.h"
 #include "charts/up_down.h"
 
@@ -38,9 +39,11 @@ public:
     QCheckBox* AutoRangeBox() const { return autoBox_; }
     QPushButton* DataButton() const { return dataButton_; }
     QPushButton* ClearButton() const { return clearButton_; }
+    QPushButton* HoldButton() const { return holdButton_; }
+    TChartNavigation& Navigation() { return *navigation_; }
 
     // One measurement frame: a point on each line (their row stamped with the frame's wall-clock
-    // milliseconds), then the window moves.
+    // milliseconds), then the window moves unless the view is held.
     void AppendChartPoints(const std::array<double, 3>& values, qint64 unixMs = TChart::kNoTime);
     void UpdateChartWindow(int pointCount);
 
@@ -52,6 +55,9 @@ public:
     // The arrows write their design positions into the range boxes, which apply them: the range
     // a new user starts from (the settings file's new texts are not meant for the gyro chart).
     void ResetRangeBoxes();
+
+    // Shows lo..hi on the value axis by writing the range boxes.
+    void ShowValueRange(double lo, double hi);
 
     void DataQuantityClick();
     void ClearClick();
@@ -81,6 +87,8 @@ private:
     QLineEdit* leftMin_;
     TUpDown* leftMinArrows_;
     QCheckBox* autoBox_;
+    QPushButton* holdButton_;
+    TChartNavigation* navigation_;
     int viewQuantity_ = 0;
     bool shownOnce_ = false;
 };

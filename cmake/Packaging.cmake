@@ -89,7 +89,8 @@ if(KUVAR_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "${KUVAR_DEB_RUNTIME}")
 else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6core6, libqt6gui6, libqt6widgets6, \
-libqt6serialport6, libqt6printsupport6, libqcustomplot2.1-qt6, ${KUVAR_DEB_RUNTIME}")
+libqt6serialport6, libqt6printsupport6, libqcustomplot2.1-qt6, libfftw3-double3, \
+${KUVAR_DEB_RUNTIME}")
 endif()
 
 include(CPack)

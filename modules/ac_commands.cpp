@@ -37,6 +37,7 @@ void btACIDFindClick(LinkState& state, ITransactionHost& host, TAcPage& page) {
     state.RxBuffer.clear();
     state.IdsAnswered.clear();
     state.RxMode = RxModes::AcIdQuery;
+    const std::uint64_t repliesBefore = state.RepliesHeard;
     if (!protocol::RequirePortOpen(host))
         return;
     // The reply fills eID, cbACMode and cbACScale; the scale query then goes to that ID.
@@ -51,9 +52,7 @@ void btACIDFindClick(LinkState& state, ITransactionHost& host, TAcPage& page) {
     SetControlText(page.edACVersion, QString());
     btACVersionClick(state, host, page);
     host.Delay(500);
-    protocol::ReportIdsAnswered(state, host);
-    if (!protocol::Contains(TextOf(page.edACVersion), "AC"))
-        host.ShowMessage(protocol::kNotKuvarAc);
+    EndIdFind(state, host, repliesBefore, TextOf(page.edACVersion), "AC", protocol::kNotKuvarAc);
 }
 
 void btIDchangeClick(LinkState& state, ITransactionHost& host, TAcPage& page,

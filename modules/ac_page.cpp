@@ -41,6 +41,8 @@ void TAcPage::Build(QWidget* tabSheet) {
     btACStop = ColourButton(p, "btACStop");
     btACSAVE = ColourButton(p, "btACSAVE");
     CheckBox1 = Check(p, "CheckBox1", 185, 92, QStringLiteral("Auto Offset"));
+    btACSpectrum = Button(p, "btACSpectrum", 293, 65, 64, 22, QStringLiteral("Spectrum"));
+    btACSpectrum->setFocusPolicy(Qt::NoFocus);
     Label7 = CentredLabel(p, "Label7", 418, 60, 104, QStringLiteral("AccX(mg)"));
     Label9 = CentredLabel(p, "Label9", 562, 60, 104, QStringLiteral("AccY(mg)"));
     Label10 = CentredLabel(p, "Label10", 714, 60, 104, QStringLiteral("AccZ(mg)"));

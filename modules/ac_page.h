@@ -35,6 +35,8 @@ struct TAcPage {
     TAbColBitBtn* btACStop = nullptr;
     TAbColBitBtn* btACSAVE = nullptr;
     QCheckBox* CheckBox1 = nullptr;
+    // Opens the spectrum view; in free space right of the chart export button.
+    QPushButton* btACSpectrum = nullptr;
     QCheckBox* cbChart1LeftAuto = nullptr;
     QLabel* Label7 = nullptr;
     QLabel* Label9 = nullptr;

@@ -19,6 +19,7 @@ void TAcView::ShowAcFrame(const std::string& frame, const protocol::ArrivalTime&
              page_.ssACX->Precision(),
              "mg"};
     page_.Chart1->AppendChartPoints(shown.values, at.unixMs);
+    Samples.Push(shown.values, at.steadyNs);
 }
 
 void TAcView::ClearAcDisplays() {

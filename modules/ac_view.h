@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "modules/spectrum.h"
 #include "protocol/measurement_view.h"
 
 namespace kuvar::modules {
@@ -29,6 +30,8 @@ public:
     double AcOffsetX = 0;
     double AcOffsetY = 0;
     double AcOffsetZ = 0;
+    // The newest displayed values with their arrival times, for the spectrum view.
+    TSpectrumSamples Samples;
 
 private:
     TAcPage& page_;

@@ -4,6 +4,8 @@
 #include "modules/control_text.h"
 #include "modules/wire_text.h"
 #include "protocol/commands.h"
+#include "protocol/messages.h"
+#include "protocol/text_fields.h"
 
 #include <algorithm>
 #include <utility>
@@ -58,6 +60,19 @@ void SaveSetting(protocol::LinkState& state, protocol::ITransactionHost& host,
     SendRetried(
         state, host, [id] { return protocol::CommandText(id(), "SAVE"); }, 500,
         protocol::SaveAckedTest());
+}
+
+void EndIdFind(const protocol::LinkState& state, protocol::ITransactionHost& host,
+               std::uint64_t repliesBefore, const std::string& version, const char* product,
+               const protocol::TMessage& notProduct) {
+    protocol::ReportIdsAnswered(state, host);
+    if (state.RepliesHeard == repliesBefore) {
+        host.ShowMessage(protocol::NoModuleAnsweredMessage(
+            host.Text(protocol::Control::ePortNo), host.Text(protocol::Control::cbBaudrate)));
+        return;
+    }
+    if (!protocol::Contains(version, product))
+        host.ShowMessage(notProduct);
 }
 
 } // namespace kuvar::modules

@@ -43,6 +43,14 @@ struct ConfigureStep {
 void RunConfigure(protocol::LinkState& state, protocol::ITransactionHost& host,
                   const ConfigureStep& step);
 
+// The end of an ID Find that began when state.RepliesHeard was repliesBefore: the IDs that
+// answered, then the product check of the version text, whose box (notProduct) comes when the
+// text does not contain product. When no reply at all came, there is no product to judge:
+// "No answer" stays in panel 0 and the box names the port and rate to check instead.
+void EndIdFind(const protocol::LinkState& state, protocol::ITransactionHost& host,
+               std::uint64_t repliesBefore, const std::string& version, const char* product,
+               const protocol::TMessage& notProduct);
+
 // The SaveSetting buttons: Delay(200), RxMode := streamMode, SaveAcked cleared, then up to six
 // "<" id " SAVE>" until a reply containing "SAVE" has come.
 void SaveSetting(protocol::LinkState& state, protocol::ITransactionHost& host,

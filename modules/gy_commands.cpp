@@ -40,6 +40,7 @@ void btGYIDfindClick(LinkState& state, ITransactionHost& host, TGyPage& page) {
     state.RxBuffer.clear();
     state.IdsAnswered.clear();
     state.RxMode = RxModes::GyIdQuery;
+    const std::uint64_t repliesBefore = state.RepliesHeard;
     if (!protocol::RequirePortOpen(host))
         return;
     SendRetried(
@@ -47,9 +48,7 @@ void btGYIDfindClick(LinkState& state, ITransactionHost& host, TGyPage& page) {
     SetControlText(page.edGYVersion, QString());
     btGYVersionClick(state, host, page);
     host.Delay(500);
-    protocol::ReportIdsAnswered(state, host);
-    if (!protocol::Contains(TextOf(page.edGYVersion), "GY"))
-        host.ShowMessage(protocol::kNotKuvarGy);
+    EndIdFind(state, host, repliesBefore, TextOf(page.edGYVersion), "GY", protocol::kNotKuvarGy);
 }
 
 void btGYNewIDClick(LinkState& state, ITransactionHost& host, TGyPage& page) {

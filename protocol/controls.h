@@ -5,6 +5,9 @@ namespace kuvar::protocol {
 
 // The window's controls that the link logic reads or writes, named as the window names them.
 enum class Control {
+    // top panel: the port and the rate as typed
+    ePortNo,
+    cbBaudrate,
     // KUVAR-AC page
     eID,
     edACINT,

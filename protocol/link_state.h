@@ -22,6 +22,8 @@ struct LinkState {
     std::string AddressedId;
     // The IDs that identity replies have named since the last ID Find began, each once.
     std::vector<std::string> IdsAnswered;
+    // Every reply the dispatcher has been handed, answer or not: whether anything came back at all.
+    std::uint64_t RepliesHeard = 0;
 };
 
 namespace RxModes {

@@ -67,5 +67,10 @@ inline TMessage ModeQuestion(const std::string& mode) {
 // Product checks after an ID search.
 inline constexpr const char* kNotKuvarAc = "KUVAR-AC 제품이 아닙니다.";
 inline constexpr const char* kNotKuvarGy = "KUVAR-GY 제품이 아닙니다.";
+// Nothing at all came back: no product to judge, so the box says what was tried and what to check.
+inline TMessage NoModuleAnsweredMessage(const std::string& port, const std::string& rate) {
+    return {"%1 포트에서 %2 bps로 응답한 모듈이 없습니다. 케이블, 포트, 통신속도를 확인하세요.",
+            {port, rate}};
+}
 
 } // namespace kuvar::protocol

@@ -89,12 +89,13 @@ bool AnswersQuery(const std::string& reply, const std::string& addressedId) {
 void ReplyDispatcher::HandleReply(const std::string& text, const ArrivalTime& at) {
     ShownValues shown;
     const TRecordWhenDone record{target_, {text, at, PageOf(state_.RxMode), shown}};
+    ++state_.RepliesHeard;
     // The window's own frame coming back on a looped-back line, or another module's reply, is no
     // answer to a query: it is only logged, and the waiting command goes on waiting.
     const bool answer = !IsQuery(state_.RxMode) || AnswersQuery(text, state_.AddressedId);
     if (answer)
         state_.LastFrame = text;
-    target_.AppendLog(text);
+    target_.AppendLog(text, at);
     if (Contains(text, "SAVE"))
         state_.SaveAcked = true;
     if (!answer)

@@ -24,8 +24,8 @@ struct ReplyRecord {
 class IReplyTarget {
 public:
     virtual ~IReplyTarget() = default;
-    // One new line in the receive log Memo1.
-    virtual void AppendLog(const std::string& line) = 0;
+    // One new line in the receive log Memo1: the reply and when it arrived.
+    virtual void AppendLog(const std::string& line, const ArrivalTime& at) = 0;
     // Text of an edit or combo box, or caption of a label.
     virtual void SetText(Control control, const std::string& text) = 0;
     // Check state of rbGYDegrees or rbGYDegSpeed.

@@ -8,6 +8,8 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config help2man
     # the window; they bring the Qt libraries and OpenGL headers with them
     qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-serialport-dev libqcustomplot-dev
+    # the accelerometer's spectrum
+    libfftw3-dev
     # the tests and benchmarks
     libgtest-dev libbenchmark-dev
     # the window's faces: NanumGothic for Korean, DejaVu Sans for the dialogs

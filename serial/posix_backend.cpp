@@ -5,8 +5,10 @@
 #include "serial/posix_termios.h"
 #include "serial/va_format.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -20,6 +22,7 @@
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kuvar::serial {
 
@@ -250,29 +253,82 @@ private:
 };
 
 // /dev/tty, /dev/console and /dev/ptmx (also /dev/pts/ptmx) stand for other terminals or make
-// new ones; none is a port.
+// new ones, and the virtual consoles (/dev/tty0 to /dev/tty63) are the screen's; none is a port.
 bool IsTerminalAlias(dev_t device) {
-    return major(device) == 5 && minor(device) <= 2;
+    return (major(device) == 5 && minor(device) <= 2) || (major(device) == 4 && minor(device) < 64);
 }
 
-int CheckSerialStat(const struct stat& st) {
-    return S_ISCHR(st.st_mode) && !IsTerminalAlias(st.st_rdev) ? 0 : ENOTTY;
+// The slave side of a Unix98 pseudo-terminal (/dev/pts/N); the kernel lists none of them in sysfs.
+bool IsPseudoTerminal(dev_t device) {
+    return major(device) >= 136 && major(device) <= 143;
+}
+
+bool InUserGroups(gid_t group) {
+    if (group == ::getegid())
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
+}
+
+// What sysfs says of a character device: 1 in the tty class, 0 in another one, -1 when there is
+// no sysfs to ask.
+int InTtyClass(dev_t device, const std::string& sysfsRoot) {
+    const std::string folder = sysfsRoot + "/dev/char";
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return -1;
+    const std::string link = folder + "/" + std::to_string(major(device)) + ":" +
+                             std::to_string(minor(device)) + "/subsystem";
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0)
+        return 0;
+    const std::string_view path(target, static_cast<std::size_t>(n));
+    const std::size_t slash = path.rfind('/');
+    return path.substr(slash == std::string_view::npos ? 0 : slash + 1) == "tty" ? 1 : 0;
+}
+
+// granted: the system lets this user, who is not root, read and write the node by means other
+// than its owner, group and mode (an access list, as a desktop session's devices have). Root is
+// never refused, so for root the owner alone decides.
+int CheckSerialStat(const struct stat& st, const std::string& sysfsRoot, bool granted) {
+    if (!S_ISCHR(st.st_mode) || IsTerminalAlias(st.st_rdev))
+        return ENOTTY;
+    // A pseudo-terminal is taken only from its own user: another user's session or simulator is
+    // never ours to take over, even where the permissions would let us.
+    if (IsPseudoTerminal(st.st_rdev))
+        return st.st_uid == ::geteuid() ? 0 : EACCES;
+    // Without sysfs the descriptor's own check after the open is all there is.
+    if (InTtyClass(st.st_rdev, sysfsRoot) == 0)
+        return ENOTTY;
+    // A port of this user or of one of the user's groups (dialout), or one made open to all.
+    const bool openToAll = (st.st_mode & (S_IROTH | S_IWOTH)) == (S_IROTH | S_IWOTH);
+    if (st.st_uid == ::geteuid() || InUserGroups(st.st_gid) || openToAll || granted)
+        return 0;
+    return EACCES;
 }
 
 } // namespace
 
-int CheckSerialNode(const char* path) {
+int CheckSerialNode(const char* path, const std::string& sysfsRoot) {
     struct stat st {};
     if (::stat(path, &st) != 0)
         return errno;
-    return CheckSerialStat(st);
+    const bool granted =
+        ::geteuid() != 0 && ::faccessat(AT_FDCWD, path, R_OK | W_OK, AT_EACCESS) == 0;
+    return CheckSerialStat(st, sysfsRoot, granted);
 }
 
-int CheckSerialDescriptor(int fd) {
+int CheckSerialDescriptor(int fd, const std::string& sysfsRoot) {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return errno;
-    if (int e = CheckSerialStat(st))
+    // Open for reading and writing: the system granted a user who is not root both.
+    if (int e = CheckSerialStat(st, sysfsRoot, ::geteuid() != 0))
         return e;
     termios t{};
     if (::tcgetattr(fd, &t) != 0)
@@ -281,6 +337,10 @@ int CheckSerialDescriptor(int fd) {
     if (ioctl(fd, TIOCGPTN, &ptyNumber) == 0)
         return ENOTTY;
     return 0;
+}
+
+unsigned TerminalKind(dev_t device) {
+    return IsPseudoTerminal(device) ? 136u : major(device);
 }
 
 std::shared_ptr<ISerialPort> TVaPosixBackend::Open(const std::string& portName, int& error) {
@@ -322,6 +382,10 @@ std::string TVaPosixBackend::DeviceFile(const std::string& portName) {
 }
 
 std::string TVaPosixBackend::ErrorText(int code) {
+    // What Open answers for a node that is no serial terminal; the system's own words for it
+    // ("Inappropriate ioctl for device") would not tell the operator why.
+    if (code == ENOTTY)
+        return "Not a serial terminal";
     char buf[256];
     const char* text = strerror_r(code, buf, sizeof buf);
     return TrimErrorText(text);

@@ -7,6 +7,17 @@
         <source>KUVAR 통합프로그램 Ver2.6</source>
         <translation>KUVAR Integrated Program Ver2.6</translation>
     </message>
+    <message>
+        <source>설정을 저장하지 못했습니다. 저장하지 않고 닫겠습니까?</source>
+        <translation>The settings could not be saved. Close without saving?</translation>
+    </message>
+</context>
+<context>
+    <name>kuvar::TLeftColumn</name>
+    <message>
+        <source>Recive Value</source>
+        <translation>Receive Value</translation>
+    </message>
 </context>
 <context>
     <name>kuvar::modules::TGyPage</name>
@@ -62,6 +73,10 @@ Afterwards, set the program&apos;s baud rate to the same.</translation>
     <message>
         <source>KUVAR-GY 제품이 아닙니다.</source>
         <translation>This is not a KUVAR-GY product.</translation>
+    </message>
+    <message>
+        <source>%1 포트에서 %2 bps로 응답한 모듈이 없습니다. 케이블, 포트, 통신속도를 확인하세요.</source>
+        <translation>No module answered on %1 at %2: check the cable, the port and the baud rate.</translation>
     </message>
 </context>
 </TS>

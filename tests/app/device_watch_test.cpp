@@ -15,6 +15,8 @@
 #include <memory>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -195,4 +197,24 @@ TEST_F(DeviceWatch, SwitchedOffItNeverWaits) {
     Serve("ac");
     Delay(300);
     EXPECT_TRUE(reopened.isEmpty());
+}
+
+// What comes back must be the same kind of device as the one lost: a terminal that was a
+// pseudo-terminal does not come back as a device of another driver (here one made by the test
+// with /dev/null's numbers), which is not even offered for opening; a terminal then is.
+TEST_F(DeviceWatch, ADeviceOfAnotherKindAtThePathIsLeftAlone) {
+    const QByteArray node = QFile::encodeName(PathOf("null-like"));
+    if (::mknod(node.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "this user may not make device nodes";
+    Serve("ac");
+    watch.Remember(PathOf("ac"));
+    Unplug("ac");
+    watch.Start();
+    ASSERT_EQ(::symlink(node.constData(), QFile::encodeName(PathOf("ac")).constData()), 0);
+    Delay(1300);
+    EXPECT_TRUE(reopened.isEmpty()) << reopened.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(watch.Waiting());
+    Serve("ac");
+    ASSERT_TRUE(WaitFor([&] { return !reopened.isEmpty(); }, 3000));
+    EXPECT_EQ(reopened, QStringList{PathOf("ac")});
 }

@@ -128,6 +128,9 @@ TEST(EnglishInterface, MessagesAreTranslatedWithTheirValuesPutInOnce) {
     EXPECT_EQ(TranslatedMessage(protocol::kNotKuvarGy),
               QStringLiteral("This is not a KUVAR-GY product."));
     EXPECT_EQ(TranslatedMessage(protocol::kOpenComPort), QStringLiteral("Open Com port."));
+    EXPECT_EQ(TranslatedMessage(protocol::NoModuleAnsweredMessage("/dev/ttyUSB0", "9600")),
+              QStringLiteral("No module answered on /dev/ttyUSB0 at 9600: check the cable, the "
+                             "port and the baud rate."));
     InstallLanguage(TLanguage::Design);
 }
 
@@ -164,6 +167,9 @@ TEST_P(WindowInLanguage, ShowsItsTextsWholeInEveryControl) {
                                        : QStringLiteral("KUVAR 통합프로그램 Ver2.6"));
     EXPECT_EQ(w.GyPage.rbGYDegrees->text(),
               english ? QStringLiteral("Angles") : QStringLiteral("각도값"));
+    // The design's own spelling stays in the design language.
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label8"))->text(),
+              english ? QStringLiteral("Receive Value") : QStringLiteral("Recive Value"));
     int measured = 0;
     for (QWidget* page : {w.AcPage.sheet, w.GyPage.sheet}) {
         w.PageControl1->setCurrentWidget(page);

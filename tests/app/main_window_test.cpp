@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/delay.h"
 #include "app/main_window.h"
+#include "charts/chart.h"
+#include "charts/history_file.h"
 #include "tests/widgets/paint_count.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -176,29 +181,95 @@ TEST_F(Window, EveryStoredControlComesBackAfterARestart) {
     EXPECT_FALSE(w->GyPage.rbGYDegrees->isChecked());
 }
 
-TEST_F(Window, UnwritableFolderShowsTheErrorAndKeepsTheWindowOpen) {
+// Presses `answer` in the next box the window shows and keeps its texts.
+struct TNextBox {
+    QMessageBox::StandardButton answer;
+    QStringList texts;
+    QTimer poll;
+
+    explicit TNextBox(QMessageBox::StandardButton a) : answer(a) {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            texts << box->text() << box->informativeText();
+            box->button(answer)->click();
+        });
+        poll.start(5);
+    }
+};
+
+// A settings file that can never be written: the close says so and asks once, with closing the
+// answer Enter gives; "No" keeps the window, "Yes" lets it go.
+TEST_F(Window, UnwritableFolderShowsTheErrorAndAsksBeforeClosingWithoutSaving) {
     paths.settingsFile = dir.filePath(QStringLiteral("missing/UserSet.dat"));
     auto w = Open();
     EXPECT_TRUE(w->StatusText(0).startsWith(QStringLiteral("Cannot create")));
     // Start-up stopped before the texts: the design's scale stays.
     EXPECT_EQ(w->AcPage.cbACScale->currentText(), QStringLiteral("2"));
-    EXPECT_FALSE(w->close());
+    {
+        TNextBox stay(QMessageBox::No);
+        EXPECT_FALSE(w->close());
+        ASSERT_EQ(stay.texts.size(), 2);
+        EXPECT_EQ(stay.texts[0],
+                  QStringLiteral("설정을 저장하지 못했습니다. 저장하지 않고 닫겠습니까?"));
+        EXPECT_TRUE(stay.texts[1].startsWith(QStringLiteral("Cannot write")))
+            << stay.texts[1].toStdString();
+    }
     EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->StatusText(0).startsWith(QStringLiteral("Cannot write")));
+    {
+        QTimer enter;
+        QObject::connect(&enter, &QTimer::timeout, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        enter.start(5);
+        EXPECT_TRUE(w->close());
+    }
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
+}
+
+// Closed by a signal nobody answers for: no question, the window goes.
+TEST_F(Window, AnUnattendedCloseGoesWithoutAskingWhenTheSaveFails) {
+    paths.settingsFile = dir.filePath(QStringLiteral("missing/UserSet.dat"));
+    auto w = Open();
+    w->CloseUnattended();
+    EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(w->StatusText(0).startsWith(QStringLiteral("Cannot write")));
 }
 
-TEST_F(Window, ShortFileStopsStartUpAndTheNextCloseRepairsIt) {
-    {
+// Nothing this program writes is shorter than a record: an empty file is repaired by the close,
+// a short one that holds anything is someone else's and stays as it was.
+TEST_F(Window, ShortFileStopsStartUpAndOnlyAnEmptyOneIsRepaired) {
+    const struct {
+        QByteArray content;
+        const char* error;
+        qint64 sizeAfterClose;
+    } cases[] = {
+        {QByteArray(), "Read beyond end of file - ", kUserSetSize},
+        {QByteArray("\x04"
+                    "COM9"),
+         "Read beyond end of file (not a settings file, will not be changed", 5},
+    };
+    for (const auto& c : cases) {
+        {
+            QFile file(paths.settingsFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(c.content);
+        }
+        auto w = Open();
+        EXPECT_TRUE(w->StatusText(0).startsWith(QLatin1String(c.error)))
+            << w->StatusText(0).toStdString();
+        EXPECT_EQ(w->TopPanel.ePortNo->currentText(), QString());
+        EXPECT_TRUE(w->close());
         QFile file(paths.settingsFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("\x04"
-                   "COM9");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.size(), c.sizeAfterClose);
+        if (!c.content.isEmpty())
+            EXPECT_EQ(file.readAll(), c.content);
     }
-    auto w = Open();
-    EXPECT_TRUE(w->StatusText(0).startsWith(QStringLiteral("Read beyond end of file - ")));
-    EXPECT_EQ(w->TopPanel.ePortNo->currentText(), QString());
-    EXPECT_TRUE(w->close());
-    EXPECT_EQ(QFile(paths.settingsFile).size(), kUserSetSize);
 }
 
 // Before any open or close the port is closed, and imConnect shows so with the closed-port picture
@@ -491,4 +562,40 @@ TEST_F(Window, AppendsToAFullLogPaintOnlyTheTextAndTheBars) {
         bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, bar);
     }
     EXPECT_EQ(bar->grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+}
+
+// The chart history's bound of the operator's (kuvar.conf) holds in the window: at it the AC
+// chart forgets its oldest points, goes on with the newest, and panel 0 says so once.
+TEST_F(Window, TheChartHistoryKeepsToTheBoundInThePreferencesAndSaysSoOnce) {
+    paths.preferencesFile = dir.filePath(QStringLiteral("kuvar.conf"));
+    QFile conf(paths.preferencesFile);
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("[History]\nMaxMegabytes=3\n");
+    conf.close();
+    auto w = Open();
+    const auto history = charts::THistoryFile::Shared();
+    EXPECT_EQ(history->LimitBytes(), 3 << 20) << "less than 1 GB free here?";
+    charts::TChart& chart = w->AcPage.Chart1->Chart();
+    const auto chunk = static_cast<qint64>(history->ChunkValues());
+    const qint64 before = history->FileBytesInUse();
+    const qint64 rows = 2 * chunk + 1000;
+    w->SetStatusText(0, QString());
+    for (qint64 i = 0; i < rows; ++i)
+        chart.AddRow({double(i), -double(i), 0.5});
+    const QString message = w->StatusText(0);
+    EXPECT_TRUE(message.startsWith(QStringLiteral(
+        "Chart history reached its limit of 3 MB: the oldest points are dropped - ")))
+        << message.toStdString();
+    // Below so small a bound each line keeps its newest chunk whole besides the one it fills.
+    const qint64 lines = 4; // the times and three series
+    EXPECT_LE(history->FileBytesInUse() - before, lines * 2 * chunk * qint64(sizeof(double)));
+    EXPECT_EQ(chart.Series(0).Values().First(), chunk);
+    EXPECT_EQ(chart.Series(1).YValue(int(rows - 1)), -double(rows - 1));
+    w->SetStatusText(0, QString());
+    for (qint64 i = rows; i < rows + chunk; ++i)
+        chart.AddRow({double(i), -double(i), 0.5});
+    EXPECT_EQ(w->StatusText(0).toStdString(), "") << "said once";
+    EXPECT_EQ(chart.Series(0).Values().First(), 2 * chunk);
+    chart.ClearPoints();
+    history->SetMaxBytes(0);
 }

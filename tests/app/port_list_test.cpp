@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,6 +144,29 @@ TEST_F(Probe, TextsThatNameNoSerialPortAreRefusedBeforeAnythingOpens) {
     // A terminal passes; a missing device is left to the component's own message.
     EXPECT_NO_THROW(CheckPortPath(QString::fromLatin1(name)));
     EXPECT_NO_THROW(CheckPortPath(QStringLiteral("/dev/kuvar-no-such-port")));
+}
+
+// A device that is no serial terminal is refused before anything opens it (some devices act on
+// an open); another user's terminal is not this user's to take, whatever its permissions.
+TEST_F(Probe, ADeviceThatIsNoTerminalIsNeverOpenedAndAnotherUsersTerminalIsRefused) {
+    QTemporaryDir dir;
+    const QString node = dir.filePath(QStringLiteral("null-like"));
+    const QByteArray nodeName = QFile::encodeName(node);
+    if (::mknod(nodeName.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "this user may not make device nodes";
+    const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(opens, nodeName.constData(), IN_OPEN), 0);
+    EXPECT_EQ(ProbeComPort(node), ProbeResult::Unusable);
+    EXPECT_THROW(CheckPortPath(node), ENotAPort);
+    alignas(inotify_event) char events[4096];
+    EXPECT_LT(::read(opens, events, sizeof events), 0) << "the node was opened";
+    ::close(opens);
+
+    if (::chown(name, 54321, static_cast<gid_t>(-1)) != 0)
+        GTEST_SKIP() << "this user may not give a terminal away";
+    ::chmod(name, 0666);
+    EXPECT_EQ(ProbeComPort(QString::fromLatin1(name)), ProbeResult::NoPermission);
+    EXPECT_NO_THROW(CheckPortPath(QString::fromLatin1(name))); // the component says why
 }
 
 TEST(PortLabels, ShowThePathAndWhatIsKnown) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The controls of recording and of the log's saving in the window: where the record button sits,
-// what the log's context menu holds.
+// The controls of recording and of the log's saving in the window: where the record button and
+// its progress text sit, what the log's context menu holds.
 #include "app/main_window.h"
 
 #include <QApplication>
@@ -41,6 +41,32 @@ TEST(RecordingControls, TheRecordButtonTakesFreeSpaceOfTheTopPanel) {
     }
     EXPECT_FALSE(top.btRecord->toolTip().isEmpty());
     EXPECT_FALSE(top.btRecord->Checked());
+}
+
+// The recording's progress text lies in the free band right of the record button and left of
+// Close, inside the top panel, over no other control; it shows only while a recording runs.
+TEST(RecordingControls, TheProgressTextTakesFreeSpaceBesideTheRecordButton) {
+    QTemporaryDir dir;
+    TfKUVAR w(TAppPaths{dir.filePath(QStringLiteral("UserSet.dat")), dir.path()});
+    const TTopPanel& top = w.TopPanel;
+    const QLabel* info = top.lbRecordInfo;
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->parentWidget(), top.SCPanel1);
+    const QRect area = info->geometry();
+    EXPECT_GT(area.left(), top.btRecord->geometry().right());
+    EXPECT_LT(area.right(), top.btClose->geometry().left());
+    EXPECT_TRUE(QRect(0, 0, 1136, 65).contains(area));
+    // Two lines of its font fit.
+    EXPECT_GE(area.height(), 2 * info->fontMetrics().lineSpacing());
+    for (QWidget* other : top.SCPanel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (other != info) {
+            EXPECT_FALSE(other->geometry().intersects(area))
+                << other->objectName().toStdString() << " under lbRecordInfo";
+        }
+    }
+    EXPECT_TRUE(info->isHidden());
+    EXPECT_EQ(info->textFormat(), Qt::PlainText) << "a file name is never read as markup";
+    EXPECT_FALSE(info->accessibleDescription().isEmpty());
 }
 
 // The log's context menu keeps the standard edit actions and adds "Save Log..." with Ctrl+S.

@@ -4,9 +4,15 @@
 #include "qstring_print.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
 
 using namespace kuvar;
 
@@ -58,4 +64,52 @@ TEST(UserPreferences, TheFolderOfferedIsTheLastOneThenDocumentsThenHome) {
     ASSERT_TRUE(QDir(runs).removeRecursively());
     EXPECT_EQ(OfferedFolder(TUserPreferences(conf), key),
               home.dir.filePath(QStringLiteral("Documents")));
+}
+
+// The save takes the lock "<file>.lock" beside kuvar.conf. One that is a FIFO (whose open would
+// block), a folder (which would be retried for ever) or held by someone else fails the save at
+// once or after a bounded wait; the value still holds for the run, the node is left as it was,
+// and the next save after the lock is free keeps the value. Dropping the preferences with the
+// lock still blocked writes nothing either (QSettings would otherwise flush on destruction).
+TEST(UserPreferences, ALockThatCannotBeHadFailsTheSaveInsteadOfWaiting) {
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> make;
+        mode_t type; // what the lock's node stays while blocked; 0 for a held regular lock
+    } cases[] = {
+        {"FIFO", [](const QString& lock) { return ::mkfifo(qPrintable(lock), 0600) == 0; },
+         S_IFIFO},
+        {"folder", [](const QString& lock) { return QDir().mkdir(lock); }, S_IFDIR},
+        {"held", [](const QString&) { return true; }, 0},
+    };
+    const QString key = QStringLiteral("Window/Maximized");
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString conf = dir.filePath(QStringLiteral("kuvar.conf"));
+        const QString lock = conf + QStringLiteral(".lock");
+        ASSERT_TRUE(c.make(lock)) << c.what;
+        auto holder = std::make_unique<QLockFile>(lock);
+        if (c.type == 0)
+            ASSERT_TRUE(holder->tryLock(0)) << c.what;
+        {
+            TUserPreferences dropped(conf);
+            dropped.SetValue(key, true);
+        }
+        TUserPreferences preferences(conf);
+        preferences.SetValue(key, true);
+        EXPECT_FALSE(preferences.Save()) << c.what;
+        EXPECT_TRUE(preferences.Value(key).toBool()) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(conf)) << c.what;
+        if (c.type != 0) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(qPrintable(lock), &st), 0) << c.what;
+            EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.what;
+        }
+
+        holder.reset();
+        if (c.type != 0)
+            ASSERT_TRUE(QFile::remove(lock) || QDir().rmdir(lock)) << c.what;
+        EXPECT_TRUE(preferences.Save()) << c.what;
+        EXPECT_TRUE(TUserPreferences(conf).Value(key).toBool()) << c.what;
+    }
 }

@@ -175,15 +175,42 @@ TEST_F(UserSetFile, ShortFileFailsAndLeavesTheRecordAlone) {
     }
 }
 
-TEST_F(UserSetFile, LongerFilesAreReadForTheir715Bytes) {
-    for (int size : {716, 1000000}) {
-        QByteArray data(size, '\0');
-        data[0] = 4;
-        data.replace(1, 4, "COM7");
-        WriteAll(path, data);
-        TUserSetRecord record;
-        LoadUserSet(path, record);
-        EXPECT_EQ(record.Text(UserSetField::PortNo), QStringLiteral("COM7")) << size;
+// Longer than the record, and not the record with one long-name block that ends the file: some
+// other file given as the settings file. The record gets the defaults and the file is untouched.
+TEST_F(UserSetFile, LongerFilesOfAnotherLayoutAreNotSettingsFiles) {
+    TUserSetRecord named;
+    named.SetDefaults();
+    named.SetText(UserSetField::PortNo, QStringLiteral("/dev/ttyUSB0"));
+    const QByteArray withBlock = named.Serialize();
+    QByteArray record(kUserSetSize, '\0');
+    record[0] = 4;
+    record.replace(1, 4, "COM7");
+    const struct {
+        const char* what;
+        QByteArray data;
+        TUserSetLoad load;
+    } cases[] = {
+        {"the record", record, TUserSetLoad::Read},
+        {"the record and its long name", withBlock, TUserSetLoad::Read},
+        {"one byte more", record + 'x', TUserSetLoad::NotASettingsFile},
+        {"a megabyte", record + QByteArray(1000000 - kUserSetSize, 'z'),
+         TUserSetLoad::NotASettingsFile},
+        {"a byte after the long name", withBlock + 'x', TUserSetLoad::NotASettingsFile},
+        {"a long name cut short", withBlock.chopped(1), TUserSetLoad::NotASettingsFile},
+        {"a CSV", QByteArray("time,x,y,z\n").repeated(100), TUserSetLoad::NotASettingsFile},
+    };
+    for (const auto& c : cases) {
+        WriteAll(path, c.data);
+        TUserSetRecord read;
+        read.SetText(UserSetField::Send1, QStringLiteral("before"));
+        EXPECT_EQ(LoadUserSet(path, read), c.load) << c.what;
+        if (c.load == TUserSetLoad::NotASettingsFile) {
+            EXPECT_EQ(read.Text(UserSetField::PortNo), QStringLiteral("COM1")) << c.what;
+            EXPECT_EQ(read.Text(UserSetField::Send1), QString()) << c.what;
+        } else {
+            EXPECT_NE(read.Text(UserSetField::PortNo), QStringLiteral("COM1")) << c.what;
+        }
+        EXPECT_EQ(ReadAll(path), c.data) << c.what;
     }
 }
 

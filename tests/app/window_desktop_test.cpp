@@ -4,6 +4,7 @@
 #include "app/delay.h"
 #include "app/main_window.h"
 #include "app/tab_order.h"
+#include "app/window_place.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace kuvar;
@@ -137,6 +139,23 @@ TEST_F(Desktop, AStoredPlaceOffTheScreenIsBroughtBackInside) {
     EXPECT_TRUE(available.contains(w->frameGeometry()))
         << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
         << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+}
+
+// A stored place far off every screen and too small to use (a damaged or hand-edited file)
+// comes back on the screen, large enough to reach the window's controls.
+TEST_F(Desktop, AStoredTinyPlaceFarOffTheScreenIsBroughtBackUsable) {
+    QFile conf(paths.preferencesFile);
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("[Window]\nGeometry=@Rect(-2000000000 -2000000000 300 200)\nMaximized=false\n");
+    conf.close();
+    auto w = Open();
+    Delay(50);
+    const QRect available = w->screen()->availableGeometry();
+    EXPECT_TRUE(available.contains(w->frameGeometry()))
+        << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
+        << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+    EXPECT_GE(w->width(), std::min(kSmallestRestoredClient.width(), available.width()));
+    EXPECT_GE(w->height(), std::min(kSmallestRestoredClient.height(), available.height()));
 }
 
 // A per-user file that is not a small regular file is neither read nor replaced.

@@ -123,6 +123,40 @@ TEST_F(ChartExportTest, ShorterLinesAndTitlesWithTheSeparatorStayInTheirColumns)
                           "4,,,9,\r\n"));
 }
 
+// With "only the points in view" the data formats hold the rows of the view, point numbers and
+// times as in the whole export; pictures cannot be narrowed and leave the box disabled.
+TEST_F(ChartExportTest, DialogWritesOnlyThePointsInViewWhenAsked) {
+    for (int i = 0; i < 996; ++i)
+        charts::AppendChartPoints(strip.Chart(), {double(i), 0, 0}, 300, kT0 + 10'000 + i);
+    strip.Navigation().Hold();
+    strip.Navigation().ScrollTo(3.5);
+    strip.Navigation().ZoomPoints(2.0 / 300, 3.5); // about 3.5 .. 13.5: rows 4 to 13
+    ASSERT_DOUBLE_EQ(strip.Chart().BottomAxis().Minimum(), 3.5);
+    charts::TChartExportDialog dialog(strip.Chart(), &page);
+    auto* format = dialog.findChild<QComboBox*>(QStringLiteral("cbExportFormat"));
+    auto* inView = dialog.findChild<QCheckBox*>(QStringLiteral("cbExportInView"));
+    auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("edExportFile"));
+    ASSERT_TRUE(format && inView && file);
+    format->setCurrentIndex(format->findText(QStringLiteral("PNG picture")));
+    EXPECT_FALSE(inView->isEnabled());
+    format->setCurrentIndex(format->findText(QStringLiteral("CSV data")));
+    EXPECT_TRUE(inView->isEnabled());
+    inView->setChecked(true);
+    file->setText(Path("view.csv"));
+    ASSERT_TRUE(dialog.Save());
+    const QList<QByteArray> rows = Read(Path("view.csv")).split('\n');
+    ASSERT_EQ(rows.size(), 1 + 10 + 1) << "header, rows 4 to 13, and the end of the last line";
+    EXPECT_EQ(rows[0], "X,AccX,AccY,AccZ,Time\r");
+    EXPECT_TRUE(rows[1].startsWith("4,0,0,0,2026-12-11T08:15:12.123+00:00"))
+        << rows[1].toStdString();
+    EXPECT_TRUE(rows[10].startsWith("13,9,0,0,")) << rows[10].toStdString();
+
+    inView->setChecked(false);
+    file->setText(Path("whole.csv"));
+    ASSERT_TRUE(dialog.Save());
+    EXPECT_EQ(Read(Path("whole.csv")).count('\n'), 1 + 1000);
+}
+
 TEST_F(ChartExportTest, UnwritableFileIsReported) {
     const QString missing = Path("no/such/folder/d.csv");
     for (TExportFormat format : {TExportFormat::Csv, TExportFormat::Png})

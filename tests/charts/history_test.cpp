@@ -22,6 +22,7 @@
 #include <limits>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <thread>
 
 using namespace kuvar;
@@ -360,4 +361,170 @@ TEST(SeriesPlot, AWideWindowShowsASingleSpikeAndItsRange) {
     EXPECT_EQ(range, QCPRange(0, 1000));
     const QCPRange none = line.Graph()->getValueRange(found, QCP::sdBoth, QCPRange(600000, 700000));
     EXPECT_EQ(none, QCPRange(0, 0));
+}
+
+namespace {
+
+// The least and greatest finite Pattern value of [from, to), as the column must answer it.
+bool PatternRange(qint64 from, qint64 to, double& lo, double& hi) {
+    lo = kInf;
+    hi = -kInf;
+    for (qint64 i = from; i < to; ++i) {
+        const double v = Pattern(i);
+        if (std::isfinite(v)) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    return lo <= hi;
+}
+
+} // namespace
+
+// At the history's limit a column forgets its oldest chunk for each new one: the file stays
+// within the limit, the newest values and their numbers stay as they were, and the ranges agree
+// with what is kept, also across a group of blocks that lost its first part.
+TEST(HistoryLimit, AColumnForgetsItsOldestValuesAndItsRangesStayRight) {
+    QTemporaryDir dir;
+    auto file = THistoryFile::Open(dir.path(), kSmallChunk);
+    const qint64 chunkBytes = kSmallChunk * sizeof(double);
+    file->SetMaxBytes(20 * chunkBytes);
+    ASSERT_EQ(file->LimitBytes(), 20 * chunkBytes) << "less than 1 GB free here?";
+    QStringList messages;
+    SetAppExceptionHandler(
+        [&](const std::exception& e) { messages << QString::fromUtf8(e.what()); });
+    THistoryColumn column(file);
+    constexpr qint64 kCount = 400003; // about 98 chunks
+    qint64 mostInUse = 0;
+    for (qint64 i = 0; i < kCount; ++i) {
+        column.Append(Pattern(i));
+        if (i % 1024 == 0) {
+            mostInUse = std::max(mostInUse, file->FileBytesInUse());
+        }
+    }
+    SetAppExceptionHandler(nullptr);
+    EXPECT_LE(mostInUse, 20 * chunkBytes);
+    EXPECT_EQ(file->FileBytesInUse(), 20 * chunkBytes);
+    ASSERT_EQ(column.Size(), kCount);
+    const qint64 first = column.First();
+    EXPECT_EQ(first % qint64(kSmallChunk), 0);
+    EXPECT_EQ(kCount - first, 19 * qint64(kSmallChunk) + kCount % qint64(kSmallChunk));
+    EXPECT_TRUE(std::isnan(column.At(0)));
+    EXPECT_TRUE(std::isnan(column.At(first - 1)));
+    for (qint64 i : {first, first + 1, (first + kCount) / 2, kCount - 2, kCount - 1}) {
+        EXPECT_EQ(column.At(i), Pattern(i)) << i;
+    }
+    ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+    EXPECT_EQ(messages[0], QStringLiteral("Chart history reached its limit of 1 MB: the oldest "
+                                          "points are dropped"));
+
+    const qint64 group = THistoryColumn::kBlock * THistoryColumn::kBlock;
+    ASSERT_NE(first % group, 0) << "the first group kept should have lost its first part";
+    const struct {
+        qint64 from, to;
+    } cases[] = {
+        {0, kCount},                                 // the forgotten part counts for nothing
+        {first, kCount},
+        {first, first + 1},
+        {first - 5, first + THistoryColumn::kBlock}, // across the edge
+        {(first / group) * group, (first / group + 2) * group},
+        {(first / group + 1) * group, kCount},
+        {kCount - 300, kCount},
+    };
+    for (const auto& c : cases) {
+        double wantLo = 0, wantHi = 0, lo = 0, hi = 0;
+        const bool want = PatternRange(std::max(c.from, first), c.to, wantLo, wantHi);
+        ASSERT_EQ(column.Range(c.from, c.to, lo, hi), want) << c.from << ".." << c.to;
+        EXPECT_EQ(lo, wantLo) << c.from << ".." << c.to;
+        EXPECT_EQ(hi, wantHi) << c.from << ".." << c.to;
+    }
+    double lo = 0, hi = 0;
+    EXPECT_FALSE(column.Range(0, first, lo, hi));
+
+    // A snapshot taken before more is forgotten keeps its values; cleared, the column starts over
+    // and forgets again.
+    const THistoryColumn::TSnapshot snapshot = column.Snapshot();
+    for (qint64 i = kCount; i < kCount + 4 * qint64(kSmallChunk); ++i) {
+        column.Append(Pattern(i));
+    }
+    EXPECT_GT(column.First(), snapshot.First());
+    EXPECT_EQ(snapshot.At(first), Pattern(first));
+    EXPECT_TRUE(std::isnan(snapshot.At(first - 1)));
+    column.Clear();
+    EXPECT_EQ(column.First(), 0);
+    // Rising values show at once whether a range took in anything forgotten.
+    for (qint64 i = 0; i < kCount; ++i) {
+        column.Append(double(i));
+    }
+    ASSERT_GT(column.First(), 0);
+    ASSERT_TRUE(column.Range(0, kCount, lo, hi));
+    EXPECT_EQ(lo, double(column.First()));
+    EXPECT_EQ(hi, double(kCount - 1));
+}
+
+// The free space bounds the history by itself: a quarter of it, never leaving less than 1 GB free;
+// a smaller bound of the operator's wins, a larger one does not.
+TEST(HistoryLimit, TheFreeSpaceSetsTheLimitAndTheOperatorsBoundIsKeptBelowIt) {
+    QTemporaryDir dir;
+    auto file = THistoryFile::Open(dir.path(), kSmallChunk);
+    const qint64 fromFree = file->LimitBytes();
+    struct statvfs fs {};
+    ASSERT_EQ(::statvfs(QFile::encodeName(dir.path()).constData(), &fs), 0);
+    const qint64 free = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    // The free space moves while other programs write: a margin of 64 MB either way.
+    const qint64 expected = std::max<qint64>(0, std::min(free / 4, free - THistoryFile::kKeepFree));
+    EXPECT_NEAR(double(fromFree), double(expected), 64.0 * (1 << 20));
+    EXPECT_LE(fromFree, std::max<qint64>(0, free - THistoryFile::kKeepFree) + (64 << 20));
+    file->SetMaxBytes(1 << 20);
+    EXPECT_EQ(file->LimitBytes(), std::min<qint64>(1 << 20, fromFree));
+    file->SetMaxBytes(fromFree + (qint64(1) << 40));
+    EXPECT_EQ(file->LimitBytes(), fromFree);
+    file->SetMaxBytes(0);
+    EXPECT_EQ(file->LimitBytes(), fromFree);
+}
+
+// A chart at its limit goes on showing the newest rows, its bottom axis starts at the first row
+// kept, and an export writes the rows kept, numbered as they were.
+TEST(HistoryLimit, AChartAtItsLimitShowsAndExportsTheNewestRows) {
+    QTemporaryDir dir;
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+    auto file = THistoryFile::Open(dir.path(), kSmallChunk);
+    file->SetMaxBytes(1 << 20); // 32 chunks for four columns
+    SetAppExceptionHandler([](const std::exception&) {});
+    TChart chart(nullptr, file);
+    for (const char* title : {"A", "B", "C"}) {
+        chart.AddSeries(QString::fromLatin1(title), Qt::red);
+    }
+    constexpr qint64 kRows = 300001;
+    constexpr qint64 kT0 = 1796976902123;
+    for (qint64 i = 0; i < kRows; ++i) {
+        chart.AddRow({double(i), -0.5 * double(i), 1e6 + double(i % 1000)}, kT0 + 2 * i);
+    }
+    SetAppExceptionHandler(nullptr);
+    EXPECT_LE(file->FileBytesInUse(), qint64(1) << 20);
+    const qint64 first = chart.Series(0).Values().First();
+    EXPECT_GT(first, 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(chart.Series(i).Values().First(), first) << i;
+    }
+    EXPECT_EQ(chart.Times().First(), first);
+    EXPECT_EQ(chart.Series(1).YValue(int(kRows - 1)), -0.5 * double(kRows - 1));
+    bool found = false;
+    const QCPRange keys = chart.Series(0).Graph()->getKeyRange(found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(keys, QCPRange(double(first), double(kRows - 1)));
+
+    const QString path = dir.filePath(QStringLiteral("kept.csv"));
+    TTaskProgress progress;
+    ASSERT_TRUE(WriteChartData(ChartData(chart), path, QLatin1Char(','), &progress));
+    EXPECT_EQ(progress.Total(), kRows - first);
+    const QList<QByteArray> lines = Lines(path);
+    ASSERT_EQ(lines.size(), kRows - first + 1);
+    EXPECT_EQ(lines[0], "X,A,B,C,Time\r");
+    EXPECT_TRUE(lines[1].startsWith(QByteArray::number(first) + ',' + QByteArray::number(first)))
+        << lines[1].toStdString();
+    EXPECT_EQ(lines.back(), "300000,300000,-150000,1000000,2026-12-11T08:25:02.123+00:00\r");
+    ::unsetenv("TZ");
+    ::tzset();
 }

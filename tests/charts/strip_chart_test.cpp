@@ -133,7 +133,8 @@ TEST_P(StripChartTest, TitleInItsFrameIsClearOfTheControlsAndTheCheckBox) {
     EXPECT_GT(frame.width(), text.width() + 8) << "the frame is not fitted to the text";
     EXPECT_GT(frame.height(), text.height());
     for (QWidget* control :
-         {static_cast<QWidget*>(autoBox), static_cast<QWidget*>(strip->DataQuantityBox()),
+         {static_cast<QWidget*>(autoBox), static_cast<QWidget*>(strip->HoldButton()),
+          static_cast<QWidget*>(strip->DataQuantityBox()),
           static_cast<QWidget*>(strip->DataButton()), static_cast<QWidget*>(strip->ClearButton()),
           static_cast<QWidget*>(page->findChild<QLabel*>(c.quantityLabelName))}) {
         const QRect at(control->mapTo(page.get(), QPoint(0, 0)), control->size());

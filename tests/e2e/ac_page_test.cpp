@@ -3,6 +3,9 @@
 #include "tests/e2e/sim_process.h"
 #include "tests/e2e/window_driver.h"
 
+#include <QMenu>
+#include <QSettings>
+
 #include <gtest/gtest.h>
 
 using namespace kuvar;
@@ -48,6 +51,61 @@ TEST_F(AcPage, IdFindFillsThePageFromTheModule) {
     EXPECT_FALSE(fixture.boxes.seen.contains(QStringLiteral("KUVAR-AC 제품이 아닙니다.")));
     EXPECT_TRUE(fixture.boxes.seen.contains(
         QStringLiteral("센서 ID를 찾습니다. 센서가 1개만 연결되어 있습니까?")));
+}
+
+// Nothing answers ID Find: no product is judged; "No answer" stays and the box names the port and
+// the rate to check.
+TEST_F(AcPage, IdFindOnASilentLineNamesTheLineToCheck) {
+    auto sim = StartSim({QStringLiteral("--silent")});
+    Click(ac.btACIDFind);
+    EXPECT_FALSE(fixture.boxes.seen.contains(QStringLiteral("KUVAR-AC 제품이 아닙니다.")));
+    EXPECT_TRUE(fixture.boxes.seen.contains(
+        QStringLiteral("%1 포트에서 115200 bps로 응답한 모듈이 없습니다. 케이블, 포트, "
+                       "통신속도를 확인하세요.")
+            .arg(sim->Link())))
+        << fixture.boxes.seen.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w.StatusText(0), QStringLiteral("No answer"));
+}
+
+// A module did answer, with a version text of the other product: that box still comes.
+TEST_F(AcPage, IdFindOfAnAttitudeModuleNamesTheWrongProduct) {
+    TSimProcess sim(QStringLiteral("gy"), simDir.filePath(QStringLiteral("gy")));
+    ASSERT_TRUE(sim.Started());
+    ASSERT_TRUE(fixture.OpenPort(sim.Link()));
+    Click(ac.btACIDFind);
+    EXPECT_TRUE(ac.edACVersion->text().contains(QStringLiteral("KUVAR-GY")))
+        << ac.edACVersion->text().toStdString();
+    EXPECT_TRUE(fixture.boxes.seen.contains(QStringLiteral("KUVAR-AC 제품이 아닙니다.")));
+    EXPECT_FALSE(fixture.boxes.seen.join(QLatin1Char('|')).contains(QStringLiteral("응답한 모듈")));
+}
+
+// Hold keeps the chart's view still while frames go on arriving: the displays, the log and the
+// history move on; Live shows the newest points again.
+TEST_F(AcPage, HeldChartStaysStillWhileTheStreamGoesOn) {
+    auto sim = StartSim({QStringLiteral("--interval"), QStringLiteral("10")});
+    Click(ac.btACStart);
+    charts::TChart& chart = ac.Chart1->Chart();
+    ASSERT_TRUE(WaitFor([&] { return chart.Series(0).Count() >= 20; }, 4000));
+    Click(ac.Chart1->HoldButton());
+    ASSERT_TRUE(ac.Chart1->Navigation().Held());
+    const double first = chart.BottomAxis().Minimum();
+    const double last = chart.BottomAxis().Maximum();
+    const int points = chart.Series(0).Count();
+    const int lines = LogLines();
+    const double x = ac.ssACX->Value();
+    ASSERT_TRUE(WaitFor(
+        [&] { return chart.Series(0).Count() >= points + 30 && ac.ssACX->Value() != x; }, 8000));
+    EXPECT_GT(LogLines(), lines);
+    EXPECT_EQ(chart.BottomAxis().Minimum(), first);
+    EXPECT_EQ(chart.BottomAxis().Maximum(), last);
+
+    Click(ac.Chart1->HoldButton());
+    EXPECT_FALSE(ac.Chart1->Navigation().Held());
+    EXPECT_GE(chart.BottomAxis().Maximum(), points + 29);
+    const double newest = chart.BottomAxis().Maximum();
+    ASSERT_TRUE(WaitFor([&] { return chart.BottomAxis().Maximum() > newest + 5; }, 4000))
+        << "live, the view follows the stream";
+    Click(ac.btACStop);
 }
 
 TEST_F(AcPage, StartShowsTheStreamAndStopFreezesIt) {
@@ -156,4 +214,33 @@ TEST_F(AcPage, UnknownRateIsRefusedWithoutSending) {
     Click(ac.btACBaudrate);
     EXPECT_TRUE(w.StatusText(0).contains(QStringLiteral("9600"))) << w.StatusText(0).toStdString();
     EXPECT_EQ(w.StatusText(1), sentBefore);
+}
+
+// The point axis's labels chosen in a chart's menu are kept per chart in kuvar.conf and stand at
+// the next start.
+TEST(ChartPreferences, PointAxisChoiceIsKeptPerChart) {
+    QTemporaryDir dir;
+    const QString conf = dir.filePath(QStringLiteral("kuvar.conf"));
+    auto start = [&] {
+        auto window = std::make_unique<TfKUVAR>(TAppPaths{
+            dir.filePath(QStringLiteral("UserSet.dat")), QStringLiteral(KUVAR_PICTURES), conf});
+        window->show();
+        return window;
+    };
+    using L = charts::TChart::TPointLabels;
+    {
+        auto w = start();
+        EXPECT_EQ(w->GyPage.Chart2->Chart().PointLabels(), L::Number);
+        QMenu menu;
+        w->GyPage.Chart2->Navigation().FillMenu(menu);
+        for (QAction* action : menu.actions())
+            if (action->menu())
+                action->menu()->actions()[2]->trigger();
+        EXPECT_EQ(w->GyPage.Chart2->Chart().PointLabels(), L::Clock);
+        EXPECT_EQ(QSettings(conf, QSettings::IniFormat).value(QStringLiteral("Chart2/PointAxis")),
+                  QStringLiteral("clock"));
+    }
+    auto w = start();
+    EXPECT_EQ(w->GyPage.Chart2->Chart().PointLabels(), L::Clock);
+    EXPECT_EQ(w->AcPage.Chart1->Chart().PointLabels(), L::Number);
 }

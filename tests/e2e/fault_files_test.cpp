@@ -3,6 +3,7 @@
 // chart export in every format, against FIFOs, device nodes of the test's own, links and a
 // file-size limit (which fails a write as a full disk does).
 #include "tests/e2e/fault_support.h"
+#include "tests/e2e/window_driver.h"
 
 #include "app/main_window.h"
 #include "app/user_settings.h"
@@ -186,7 +187,8 @@ bool StartsWith(const std::string& text, const std::string& head) {
 } // namespace
 
 // What must hold: the window is up at once without reading the node and says why it did not
-// load; the close refuses to write it; the node is still the node it was.
+// load; the close refuses to write it, says why and, asked, closes without saving; the node is
+// still the node it was.
 TEST_P(FaultSettingsNode, StartsAtOnceAndLeavesTheNodeAlone) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("UserSet.dat"));
@@ -203,7 +205,7 @@ TEST_P(FaultSettingsNode, StartsAtOnceAndLeavesTheNodeAlone) {
     EXPECT_TRUE(StartsWith(report.startStatus,
                            "Cannot open " + path.toStdString() + ": not a regular file - "))
         << report.startStatus;
-    EXPECT_FALSE(report.closed);
+    EXPECT_EQ(report.closed, close);
     if (close) {
         EXPECT_TRUE(StartsWith(report.closeStatus,
                                "Cannot write " + path.toStdString() + ": not a regular file - "))
@@ -215,8 +217,9 @@ TEST_P(FaultSettingsNode, StartsAtOnceAndLeavesTheNodeAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Nodes, FaultSettingsNode, ::testing::ValuesIn(kNodes), NodeCaseName);
 
-// What must hold: a sparse settings file of a gigabyte costs its first bytes only.
-TEST(FaultSettingsSize, AGigabyteFileLoadsAtOnceWithoutGrowing) {
+// What must hold: a sparse file of a gigabyte given as the settings file costs its first bytes
+// only, is not a settings file, and is the same file, untouched, after the close.
+TEST(FaultSettingsSize, AGigabyteFileIsNotASettingsFileAndIsLeftAlone) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("UserSet.dat"));
     {
@@ -228,13 +231,28 @@ TEST(FaultSettingsSize, AGigabyteFileLoadsAtOnceWithoutGrowing) {
         file.write(record.Serialize());
     }
     ASSERT_EQ(::truncate(Name(path).constData(), 1LL << 30), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(Name(path).constData(), &before), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(1 << 20);
+    file.close();
     const TStartReport report = StartWindow(path);
     ASSERT_TRUE(report.started) << report.startStatus;
-    EXPECT_EQ(report.startStatus, "");
+    EXPECT_EQ(report.startStatus,
+              "Not a settings file, will not be changed: " + path.toStdString());
     EXPECT_LT(report.startMs, 10000);
     EXPECT_LT(report.growthKb, 250 * 1024); // about 20 MB, more under a sanitizer
     EXPECT_TRUE(report.closed) << report.closeStatus;
-    EXPECT_EQ(QFileInfo(path).size(), kUserSetSize);
+    // The same file (a replacement is a new inode), never written, with the same first megabyte.
+    struct stat after {};
+    ASSERT_EQ(::stat(Name(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, 1LL << 30);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(1 << 20) == head);
 }
 
 // What must hold: the first start with no room leaves no empty UserSet.dat behind, says why,
@@ -248,6 +266,7 @@ TEST(FaultSettingsFull, FirstStartWithoutRoomLeavesNoFileAndTheNextStartIsClean)
         EXPECT_TRUE(window->StatusText(0).startsWith(
             QStringLiteral("Cannot create %1: File too large - ").arg(path)))
             << window->StatusText(0).toStdString();
+        TBoxAnswerer stay(QMessageBox::No);
         EXPECT_FALSE(window->close());
         EXPECT_TRUE(window->StatusText(0).startsWith(
             QStringLiteral("Cannot write %1: File too large - ").arg(path)))
@@ -277,7 +296,9 @@ TEST(FaultSettingsFull, CloseWithoutRoomKeepsTheOldFile) {
     window->LeftColumn.edSend1->setText(QStringLiteral("changed"));
     {
         TFileSizeLimit full(100);
+        TBoxAnswerer stay(QMessageBox::No);
         EXPECT_FALSE(window->close());
+        EXPECT_EQ(stay.seen.size(), 1);
     }
     EXPECT_TRUE(window->StatusText(0).startsWith(
         QStringLiteral("Cannot write %1: File too large - ").arg(path)))

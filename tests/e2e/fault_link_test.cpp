@@ -16,6 +16,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace kuvar;
@@ -259,4 +262,47 @@ TEST_F(FaultLink, SecondWindowOnTheSamePortIsRefusedAndTheFirstKeepsWorking) {
     EXPECT_TRUE(WaitFor([&] { return w.LeftColumn.Memo1->blockCount() > lines + 5; }, 3000));
     EXPECT_TRUE(w.Link->PortOpen());
     EXPECT_TRUE(w.StatusText(0).isEmpty()) << w.StatusText(0).toStdString();
+}
+
+// After a hang-up the watched path leads to a device node that is no serial terminal (made by
+// the test with /dev/null's numbers): the reconnect never opens it, nor does the connect button,
+// and the simulator serving at the path again is reconnected as before.
+TEST_F(FaultLink, ANodeThatIsNoTerminalAtTheWatchedPathIsNeverOpened) {
+    const QString link = simDir.filePath(QStringLiteral("ac"));
+    const QByteArray node = QFile::encodeName(simDir.filePath(QStringLiteral("null-like")));
+    if (::mknod(node.constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "this user may not make device nodes";
+    const int opens = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(opens, node.constData(), IN_OPEN), 0);
+    auto opened = [&] {
+        alignas(inotify_event) char buffer[4096];
+        return ::read(opens, buffer, sizeof buffer) > 0;
+    };
+    HangUpOnce(fixture, link);
+    ASSERT_TRUE(w.Link->Reconnection.Waiting());
+    const QByteArray temp = QFile::encodeName(link) + ".new";
+    ASSERT_EQ(::symlink(node.constData(), temp.constData()), 0);
+    ASSERT_EQ(::rename(temp.constData(), QFile::encodeName(link).constData()), 0);
+    // The watch looks at a change at once and once a second besides.
+    Delay(1500);
+    EXPECT_FALSE(w.Link->PortOpen());
+    EXPECT_TRUE(w.Link->Reconnection.Waiting());
+    EXPECT_FALSE(opened());
+
+    {
+        TSimProcess sim(QStringLiteral("ac"), link, {QStringLiteral("--stream")});
+        ASSERT_TRUE(sim.Started());
+        ASSERT_TRUE(WaitFor([&] { return w.Link->PortOpen(); }, 5000));
+        EXPECT_TRUE(w.StatusText(0).startsWith(QStringLiteral("Reconnected (%1).").arg(link)))
+            << w.StatusText(0).toStdString();
+        fixture.ClickButton(w.TopPanel.btConnect);
+        ASSERT_FALSE(w.Link->PortOpen());
+    }
+    ASSERT_EQ(::symlink(node.constData(), temp.constData()), 0);
+    ASSERT_EQ(::rename(temp.constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_FALSE(fixture.OpenPort(link));
+    EXPECT_TRUE(w.StatusText(0).startsWith(QStringLiteral("'%1' names no serial port - ").arg(link)))
+        << w.StatusText(0).toStdString();
+    EXPECT_FALSE(opened());
+    ::close(opens);
 }

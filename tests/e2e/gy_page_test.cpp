@@ -3,6 +3,8 @@
 #include "tests/e2e/sim_process.h"
 #include "tests/e2e/window_driver.h"
 
+#include "app/interface_language.h"
+
 #include <gtest/gtest.h>
 
 using namespace kuvar;
@@ -49,6 +51,25 @@ TEST_F(GyPage, AnAccelerometerIsNotAGyroModule) {
     ASSERT_TRUE(fixture.OpenPort(sim->Link()));
     Click(gy.btGYIDfind);
     EXPECT_TRUE(fixture.boxes.seen.contains(QStringLiteral("KUVAR-GY 제품이 아닙니다.")));
+}
+
+// In the English interface, a module at another rate than the window's hears nothing: the English
+// box names the line, no product box comes, and "No answer" stays.
+TEST_F(GyPage, IdFindOnASilentLineNamesTheLineToCheckInEnglish) {
+    struct English {
+        English() { InstallLanguage(TLanguage::English); }
+        ~English() { InstallLanguage(TLanguage::Design); }
+    } english;
+    auto sim = StartSim(QStringLiteral("gy"));
+    ASSERT_TRUE(fixture.OpenPort(sim->Link(), QStringLiteral("57600")));
+    Click(gy.btGYIDfind);
+    EXPECT_EQ(fixture.boxes.seen.filter(QStringLiteral("product")), QStringList());
+    EXPECT_TRUE(fixture.boxes.seen.contains(
+        QStringLiteral("No module answered on %1 at 57600: check the cable, the port and the "
+                       "baud rate.")
+            .arg(sim->Link())))
+        << fixture.boxes.seen.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w.StatusText(0), QStringLiteral("No answer"));
 }
 
 TEST_F(GyPage, StartMovesTheIndicatorAndTheChart) {

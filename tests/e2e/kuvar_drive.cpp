@@ -27,13 +27,19 @@
 //       and "points <chart points>" every 100 ms; after SECONDS closes the window and prints
 //       "closed <chart points>". With FILE_SIZE_LIMIT, a write past that many bytes fails
 //       (RLIMIT_FSIZE) as on a full disk.
+//   kuvar_drive record-until-signal PORT SETTINGS FILE
+//       as the program's main does, closes the window on SIGTERM, SIGHUP or SIGINT; opens PORT
+//       (with its settings file SETTINGS, edSend1 "signalled-<pid>"), records to FILE and starts
+//       the AC stream; prints "recording <CLOCK_MONOTONIC ns>" once the signals are caught, then
+//       "points <chart points>" every 100 ms until the window has closed.
 //   kuvar_drive start SETTINGS [--no-close]
-//       starts the window on SETTINGS and closes it (unless --no-close); prints "started <ms>
-//       <VmRSS growth kB> <status panel 0>" once it is up and "closed <1 when the window closed,
-//       else 0> <status panel 0>" after the close. Ends with status 3 as soon as it has grown by
-//       400 MB.
+//       starts the window on SETTINGS and closes it (unless --no-close), answering Yes when it
+//       asks whether to close without saving; prints "started <ms> <VmRSS growth kB> <status
+//       panel 0>" once it is up and "closed <1 when the window closed, else 0> <status panel 0>"
+//       after the close. Ends with status 3 as soon as it has grown by 400 MB.
 #include "app/app_exception.h"
 #include "app/main_window.h"
+#include "app/quit_signals.h"
 #include "app/user_settings.h"
 #include "modules/ac_commands.h"
 #include "modules/gy_commands.h"
@@ -240,6 +246,31 @@ int Record(int argc, char** argv) {
     return QCoreApplication::exec();
 }
 
+int RecordUntilSignal(int argc, char** argv) {
+    if (argc < 5) {
+        return 2;
+    }
+    TfKUVAR w(TAppPaths{QString::fromLocal8Bit(argv[3]), QStringLiteral(KUVAR_PICTURES)});
+    QuitWhenClosed(w);
+    w.show();
+    if (!OpenPort(w, argv[2], "115200")) {
+        return 1;
+    }
+    w.LeftColumn.edSend1->setText(QStringLiteral("signalled-%1").arg(::getpid()));
+    w.Recorder->Start(QString::fromLocal8Bit(argv[4]));
+    Guarded([&] { modules::btACStartClick(w.Link->State, *w.Link); });
+    CloseOnQuitSignals(&w, [&w] { w.CloseUnattended(); });
+    std::printf("recording %lld\n", MonotonicNs());
+    std::fflush(stdout);
+    auto* reporter = new QTimer(&w);
+    QObject::connect(reporter, &QTimer::timeout, [&w] {
+        std::printf("points %d\n", w.AcPage.Chart1->Chart().Series(0).Count());
+        std::fflush(stdout);
+    });
+    reporter->start(100);
+    return QCoreApplication::exec();
+}
+
 int CloseWhile(bool transaction, int argc, char** argv) {
     if (argc < 5) {
         return 2;
@@ -374,6 +405,7 @@ int Start(int argc, char** argv) {
             watchdog.join();
             return 0;
         }
+        AnswerBoxesYes(&w);
         const bool closed = w.close();
         std::printf("closed %d %s\n", closed ? 1 : 0, qPrintable(w.StatusText(0)));
         std::fflush(stdout);
@@ -401,6 +433,9 @@ int main(int argc, char** argv) {
     }
     if (command == "record") {
         return Record(argc, argv);
+    }
+    if (command == "record-until-signal") {
+        return RecordUntilSignal(argc, argv);
     }
     if (command == "close-while-waiting" || command == "close-while-streaming") {
         return CloseWhile(command == "close-while-waiting", argc, argv);

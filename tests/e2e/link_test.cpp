@@ -87,6 +87,39 @@ TEST(LinkLog, TheOperatorTypesIntoTheLogAndNothingIsSent) {
     EXPECT_EQ(memo->toPlainText().toStdString(), "[1 START]");
 }
 
+// Every reply is a line, an empty one too: when it comes first, at start or after Clear, it is an
+// empty first line and the next reply the second.
+TEST(LinkLog, AnEmptyFirstReplyIsAnEmptyFirstLine) {
+    TPtyLine line;
+    ASSERT_TRUE(line.Ok());
+    TWindowFixture fixture;
+    TfKUVAR& w = *fixture.window;
+    ASSERT_TRUE(fixture.OpenPort(line.Path()));
+    QPlainTextEdit* memo = w.LeftColumn.Memo1;
+    // Each reply shown on its own before the next comes, as replies apart in time are.
+    const auto receive = [&](const std::string& text) {
+        const std::uint64_t before = w.Link->State.RepliesHeard;
+        ASSERT_TRUE(line.Write(ModuleReply(text)));
+        ASSERT_TRUE(WaitFor([&] { return w.Link->State.RepliesHeard > before; }, 3000));
+        w.FlushLog();
+    };
+    receive("");
+    receive("[1 STOP]");
+    EXPECT_EQ(memo->toPlainText().toStdString(), "\n[1 STOP]");
+
+    fixture.ClickButton(w.LeftColumn.btClear);
+    receive("");
+    receive("");
+    receive("[1 START]");
+    EXPECT_EQ(memo->toPlainText().toStdString(), "\n\n[1 START]");
+
+    fixture.ClickButton(w.LeftColumn.btClear);
+    receive("");
+    fixture.ClickButton(w.LeftColumn.btClear);
+    receive("[1 START]");
+    EXPECT_EQ(memo->toPlainText().toStdString(), "[1 START]") << "Clear took the empty line too";
+}
+
 TEST_F(Link, SimulatorLinksAreListedAtStart) {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(simDir.path()));
     QDir().mkpath(simDir.filePath(QStringLiteral("kuvar-sim")));
@@ -123,8 +156,7 @@ TEST_F(Link, BadPortAndRateTextsKeepThePortClosed) {
         {"/", "115200", "'/' names no serial port - "},
         {"/dev/tty", "115200", "'/dev/tty' names no serial port - "},
         {"/dev/ptmx", "115200", "'/dev/ptmx' names no serial port - "},
-        {"/dev/null", "115200",
-         "Can't open specified device /dev/null (Error 25, Inappropriate ioctl for device) - "},
+        {"/dev/null", "115200", "'/dev/null' names no serial port - "},
         {"", "115200", "No port given - "},
     };
     for (const Case& c : cases) {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Recording to disk against kuvar-sim: every frame the simulator sent is in the file, in order,
-// with the values the displays showed; a killed window leaves a readable file that lacks at most
-// the last second; a full disk or a place that cannot be written stops the recording with a clear
-// line while the stream goes on. Also the receive log saved to a file.
+// with the values the displays showed, and the window says where to, how long and how much; a
+// killed window leaves a readable file that lacks at most the last second; a full disk, a place
+// that cannot be written or a file taken away stops the recording with a clear line while the
+// stream goes on; a device that goes away and comes back leaves the recording open with rows that
+// say so; a port name of any bytes cannot forge a line. Also the receive log saved to a file.
 #include "tests/e2e/fault_support.h"
 #include "tests/e2e/sim_process.h"
 #include "tests/e2e/window_driver.h"
@@ -222,9 +224,11 @@ TEST_P(Recording, HoldsEveryFrameTheSimulatorSentWithTheValuesShown) {
         suggested = offered;
         return path;
     };
+    EXPECT_FALSE(w.TopPanel.lbRecordInfo->isVisible());
     fixture.ClickButton(w.TopPanel.btRecord);
     ASSERT_TRUE(w.Recorder->Recording()) << w.StatusText(0).toStdString();
     EXPECT_TRUE(w.TopPanel.btRecord->Checked());
+    EXPECT_EQ(w.StatusText(0), QStringLiteral("Recording to ") + path);
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     EXPECT_EQ(QFileInfo(suggested).absolutePath(),
               QFileInfo(documents).isDir() ? documents : QDir::homePath());
@@ -239,6 +243,29 @@ TEST_P(Recording, HoldsEveryFrameTheSimulatorSentWithTheValuesShown) {
     charts::TChart& chart = gy ? w.GyPage.Chart2->Chart() : w.AcPage.Chart1->Chart();
     fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.btGYSTART) : w.AcPage.btACStart);
     ASSERT_TRUE(WaitFor([&] { return chart.Series(0).Count() >= 300; }, 20000));
+    // Beside REC: the file's name, the time so far and the rows written, which grow; the same
+    // in the tool tips and, for assistive technology, in the button's description.
+    const QLabel* info = w.TopPanel.lbRecordInfo;
+    EXPECT_TRUE(info->isVisible());
+    const QRegularExpression progress(QStringLiteral("^run\\.csv\n0:00:(\\d\\d) · (\\d+) rows$"));
+    const auto shown = progress.match(info->text());
+    ASSERT_TRUE(shown.hasMatch()) << info->text().toStdString();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const auto now = progress.match(info->text());
+            return now.hasMatch() && now.captured(1).toInt() > shown.captured(1).toInt() &&
+                   now.captured(2).toLongLong() > shown.captured(2).toLongLong();
+        },
+        5000))
+        << info->text().toStdString();
+    EXPECT_TRUE(info->toolTip().startsWith(QStringLiteral("Recording to ") + path + '\n'))
+        << info->toolTip().toStdString();
+    EXPECT_TRUE(w.TopPanel.btRecord->toolTip().contains(QStringLiteral("Recording to ") + path));
+    EXPECT_TRUE(w.TopPanel.btRecord->accessibleDescription().startsWith(
+        QStringLiteral("Recording to ") + path + QStringLiteral(", 0:00:")))
+        << w.TopPanel.btRecord->accessibleDescription().toStdString();
+    EXPECT_FALSE(info->accessibleDescription().isEmpty());
+    EXPECT_TRUE(info->accessibleName().isEmpty()) << "its text is its name";
     fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.btGYStop) : w.AcPage.btACStop);
     ASSERT_TRUE(WaitFor([&] { return fixture.LogContains(QStringLiteral("STOP]")); }, 5000));
     WaitFor([] { return false; }, 200);
@@ -257,6 +284,15 @@ TEST_P(Recording, HoldsEveryFrameTheSimulatorSentWithTheValuesShown) {
     EXPECT_FALSE(w.TopPanel.btRecord->Checked());
     ASSERT_TRUE(WaitFor([&] { return !w.Recorder->Writing(); }, 10000));
     const qint64 endedMs = QDateTime::currentMSecsSinceEpoch();
+    EXPECT_FALSE(info->isVisible());
+    EXPECT_FALSE(w.TopPanel.btRecord->toolTip().contains(path));
+    EXPECT_TRUE(WaitFor(
+        [&] { return w.StatusText(0).startsWith(QStringLiteral("Recording saved: ") + path); },
+        3000))
+        << w.StatusText(0).toStdString();
+    const auto saved = QRegularExpression(QStringLiteral(" \\((\\d+) rows, 0:00:\\d\\d\\)$"))
+                           .match(w.StatusText(0));
+    EXPECT_TRUE(saved.hasMatch()) << w.StatusText(0).toStdString();
 
     const std::vector<TSentFrame> sent = ReadFrameLog(frameLog);
     const TRecording r = ReadRecording(path);
@@ -302,6 +338,7 @@ TEST_P(Recording, HoldsEveryFrameTheSimulatorSentWithTheValuesShown) {
         EXPECT_EQ(row[6], Shown(readings[2], gy)) << row[7];
     }
     EXPECT_TRUE(sentStart) << "the START frame the window sent";
+    EXPECT_EQ(saved.captured(1).toULongLong(), r.rows.size()) << "the rows the file holds";
     EXPECT_GE(frames, 300u);
     ASSERT_NE(lastFrame, nullptr);
     EXPECT_EQ((std::vector<std::string>{(*lastFrame)[4], (*lastFrame)[5], (*lastFrame)[6]}),
@@ -537,4 +574,270 @@ TEST(ReceiveLogSave, EveryLineGoesIntoTheFileInCodePage949) {
     EXPECT_EQ(bytes, expected);
     EXPECT_TRUE(bytes.endsWith("\xBC\xBE\xBC\xAD \xB8\xDE\xB8\xF0\n")) << "in code page 949";
     EXPECT_GT(bytes.count('\n'), 200);
+}
+
+namespace {
+
+// The rows of one kind and raw text, by their index in the file.
+std::vector<std::size_t> RowsWhere(const TRecording& r, const std::string& kind,
+                                   const std::string& raw) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < r.rows.size(); ++i) {
+        if (r.rows[i].size() == 8 && r.rows[i][1] == kind && r.rows[i][7] == raw) {
+            at.push_back(i);
+        }
+    }
+    return at;
+}
+
+// Rows of what the module sent (frames shown or not) in [from, to).
+std::size_t RepliesBetween(const TRecording& r, std::size_t from, std::size_t to) {
+    std::size_t n = 0;
+    for (std::size_t i = from; i < to && i < r.rows.size(); ++i) {
+        n += r.rows[i][1] == "frame" || r.rows[i][1] == "reply";
+    }
+    return n;
+}
+
+} // namespace
+
+// What must hold: a device that goes away (a hang-up) while the window waits for it leaves the
+// recording open; the file says when it went and when it came back, in "link" rows between the
+// frames, and the frames of the returned device follow in the same file.
+TEST(RecordingLink, ARecordingGoesOnAcrossAHangUpAndTheReturn) {
+    TOwnConfig config;
+    QTemporaryDir dir;
+    QTemporaryDir simDir;
+    const QString link = simDir.filePath(QStringLiteral("ac"));
+    const QString path = dir.filePath(QStringLiteral("across.csv"));
+    TWindowFixture fixture;
+    TfKUVAR& w = *fixture.window;
+    charts::TChart& chart = w.AcPage.Chart1->Chart();
+    {
+        TSimProcess sim(QStringLiteral("ac"), link,
+                        {QStringLiteral("--stream"), QStringLiteral("--interval"),
+                         QStringLiteral("10"), QStringLiteral("--hangup-frames"),
+                         QStringLiteral("100")});
+        ASSERT_TRUE(sim.Started());
+        ASSERT_TRUE(fixture.OpenPort(link)) << w.StatusText(0).toStdString();
+        w.Recorder->Start(path);
+        ASSERT_TRUE(w.Recorder->Recording()) << w.StatusText(0).toStdString();
+        fixture.ClickButton(w.AcPage.btACStart);
+        ASSERT_TRUE(WaitFor([&] { return w.Link->Reconnection.Waiting(); }, 10000));
+    }
+    EXPECT_TRUE(w.StatusText(0).startsWith(QStringLiteral("Device disconnected (%1).").arg(link)))
+        << w.StatusText(0).toStdString();
+    EXPECT_TRUE(w.Recorder->Recording());
+    EXPECT_TRUE(w.TopPanel.btRecord->Checked());
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return w.TopPanel.lbRecordInfo->text().endsWith(
+                QStringLiteral(" · waiting for the device"));
+        },
+        3000))
+        << w.TopPanel.lbRecordInfo->text().toStdString();
+    const int pointsBefore = chart.Series(0).Count();
+
+    TSimProcess again(QStringLiteral("ac"), link,
+                      {QStringLiteral("--interval"), QStringLiteral("10")});
+    ASSERT_TRUE(again.Started());
+    ASSERT_TRUE(WaitFor([&] { return w.Link->PortOpen(); }, 10000));
+    EXPECT_TRUE(w.Recorder->Recording());
+    // A module back from a power cut is not streaming: the operator presses Start again.
+    fixture.ClickButton(w.AcPage.btACStart);
+    ASSERT_TRUE(WaitFor([&] { return chart.Series(0).Count() >= pointsBefore + 50; }, 20000));
+    EXPECT_FALSE(w.TopPanel.lbRecordInfo->text().contains(QStringLiteral("waiting")));
+    fixture.ClickButton(w.TopPanel.btRecord);
+    ASSERT_TRUE(WaitFor([&] { return !w.Recorder->Writing(); }, 10000));
+    EXPECT_TRUE(WaitFor(
+        [&] { return w.StatusText(0).startsWith(QStringLiteral("Recording saved: ") + path); },
+        3000))
+        << w.StatusText(0).toStdString();
+
+    const TRecording r = ReadRecording(path);
+    EXPECT_FALSE(r.tornLast);
+    const auto lost =
+        RowsWhere(r, "link", QStringLiteral("Device disconnected (%1).").arg(link).toStdString());
+    const auto back =
+        RowsWhere(r, "link", QStringLiteral("Reconnected (%1).").arg(link).toStdString());
+    ASSERT_EQ(lost.size(), 1u);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_LT(lost[0], back[0]);
+    EXPECT_GE(RepliesBetween(r, 0, lost[0]), 10u) << "replies before the loss";
+    EXPECT_EQ(RepliesBetween(r, lost[0], back[0]), 0u);
+    EXPECT_GE(RepliesBetween(r, back[0], r.rows.size()), 50u) << "replies after the return";
+    // The link rows belong to no page and carry their moments in the rows' order.
+    for (const std::size_t i : {lost[0], back[0]}) {
+        EXPECT_EQ(r.rows[i][2] + r.rows[i][3] + r.rows[i][4] + r.rows[i][5] + r.rows[i][6], "");
+        EXPECT_LE(MsOf(r.rows[i - 1][0]), MsOf(r.rows[i][0]));
+        EXPECT_LE(MsOf(r.rows[i][0]), MsOf(r.rows[i + 1][0]));
+    }
+    EXPECT_LT(MsOf(r.rows[lost[0]][0]), MsOf(r.rows[back[0]][0]));
+}
+
+namespace {
+
+struct TLossCase {
+    const char* name;
+    bool reconnect; // the window waits for the device
+    bool press;     // the operator presses connect while it waits, with no device there
+};
+
+class RecordingLoss : public ::testing::TestWithParam<TLossCase> {};
+
+} // namespace
+
+// What must hold: when nothing will bring the device back (the reconnect is off, or the operator
+// took over and the port would not open), the recording ends with the loss in its file and says
+// so in panel 0; it never claims to have been saved.
+TEST_P(RecordingLoss, ARecordingNobodyWaitsForStopsAndSaysTheDeviceWasLost) {
+    TOwnConfig config;
+    QTemporaryDir dir;
+    QTemporaryDir simDir;
+    const QString link = simDir.filePath(QStringLiteral("ac"));
+    const QString path = dir.filePath(QStringLiteral("lost.csv"));
+    TWindowFixture fixture;
+    TfKUVAR& w = *fixture.window;
+    w.Link->Reconnection.SetEnabled(GetParam().reconnect);
+    {
+        TSimProcess sim(QStringLiteral("ac"), link,
+                        {QStringLiteral("--stream"), QStringLiteral("--interval"),
+                         QStringLiteral("10"), QStringLiteral("--hangup-frames"),
+                         QStringLiteral("100")});
+        ASSERT_TRUE(sim.Started());
+        ASSERT_TRUE(fixture.OpenPort(link)) << w.StatusText(0).toStdString();
+        w.Recorder->Start(path);
+        ASSERT_TRUE(w.Recorder->Recording()) << w.StatusText(0).toStdString();
+        fixture.ClickButton(w.AcPage.btACStart);
+        ASSERT_TRUE(WaitFor([&] { return !w.Link->PortOpen(); }, 10000));
+    }
+    if (GetParam().press) {
+        ASSERT_TRUE(w.Link->Reconnection.Waiting());
+        EXPECT_TRUE(w.Recorder->Recording());
+        fixture.ClickButton(w.TopPanel.btConnect);
+        EXPECT_FALSE(w.Link->PortOpen());
+    }
+    const QString stopped = QStringLiteral("Recording stopped: device lost (%1) - ").arg(path);
+    EXPECT_TRUE(WaitFor([&] { return w.StatusText(0).startsWith(stopped); }, 5000))
+        << w.StatusText(0).toStdString();
+    EXPECT_FALSE(w.Recorder->Recording());
+    EXPECT_FALSE(w.TopPanel.btRecord->Checked());
+    EXPECT_FALSE(w.TopPanel.lbRecordInfo->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return !w.Recorder->Writing(); }, 10000));
+    WaitFor([] { return false; }, 600);
+    EXPECT_TRUE(w.StatusText(0).startsWith(stopped)) << w.StatusText(0).toStdString();
+
+    const TRecording r = ReadRecording(path);
+    EXPECT_FALSE(r.tornLast);
+    ASSERT_FALSE(r.rows.empty());
+    EXPECT_EQ(r.rows.back()[1], "link");
+    EXPECT_EQ(r.rows.back()[7],
+              QStringLiteral("Device disconnected (%1).").arg(link).toStdString());
+    EXPECT_GE(RepliesBetween(r, 0, r.rows.size()), 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RecordingLoss,
+                         ::testing::Values(TLossCase{"ReconnectOff", false, false},
+                                           TLossCase{"ConnectPressedWhileWaiting", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct TTakenCase {
+    const char* name;
+    std::function<void(const QString& folder)> takeAway;
+    const char* why;
+};
+
+} // namespace
+
+// What must hold: a recording whose file is taken away (its folder removed or moved) stops
+// within about a second with the reason and REC off, instead of writing on into a file nobody
+// finds; nothing claims it was saved, and the stream goes on.
+TEST(RecordingFaults, AFileTakenAwayStopsTheRecordingAndTheStreamGoesOn) {
+    QTemporaryDir simDir;
+    TSimProcess sim(
+        QStringLiteral("ac"), simDir.filePath(QStringLiteral("ac")),
+        {QStringLiteral("--stream"), QStringLiteral("--interval"), QStringLiteral("5")});
+    ASSERT_TRUE(sim.Started());
+    TWindowFixture fixture;
+    TfKUVAR& w = *fixture.window;
+    ASSERT_TRUE(fixture.OpenPort(sim.Link()));
+    fixture.ClickButton(w.AcPage.btACStart);
+    const TTakenCase cases[] = {
+        {"folder removed", [](const QString& folder) { QDir(folder).removeRecursively(); },
+         "the file was deleted"},
+        {"folder moved",
+         [](const QString& folder) { QDir().rename(folder, folder + QStringLiteral(".old")); },
+         "the file was moved"},
+    };
+    for (const TTakenCase& c : cases) {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("run"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/taken.csv");
+        w.Recorder->Start(path);
+        ASSERT_TRUE(w.Recorder->Recording()) << c.name;
+        ASSERT_TRUE(WaitFor([&] { return QFileInfo(path).size() > 2000; }, 10000)) << c.name;
+        c.takeAway(folder);
+        const QString stopped =
+            QStringLiteral("Recording stopped: %1 (%2) - ").arg(QLatin1String(c.why), path);
+        EXPECT_TRUE(WaitFor([&] { return w.StatusText(0).startsWith(stopped); }, 10000))
+            << c.name << ": " << w.StatusText(0).toStdString();
+        EXPECT_FALSE(w.Recorder->Recording()) << c.name;
+        EXPECT_FALSE(w.TopPanel.btRecord->Checked()) << c.name;
+        ASSERT_TRUE(WaitFor([&] { return !w.Recorder->Writing(); }, 10000)) << c.name;
+        WaitFor([] { return false; }, 600);
+        EXPECT_TRUE(w.StatusText(0).startsWith(stopped)) << c.name << ": nothing says saved";
+        const int points = w.AcPage.Chart1->Chart().Series(0).Count();
+        EXPECT_TRUE(WaitFor(
+            [&] { return w.AcPage.Chart1->Chart().Series(0).Count() > points + 20; }, 10000))
+            << c.name << ": the stream stopped";
+        EXPECT_TRUE(w.Link->PortOpen());
+    }
+}
+
+// What must hold: a port name holding line ends (and a quote) cannot forge a line of the header:
+// the file reads as the intended CSV, with the name on its own header line, escaped, and in the
+// rows' quoted fields.
+TEST(RecordingFaults, APortNameWithLineEndsCannotForgeAHeaderLine) {
+    TOwnConfig config;
+    QTemporaryDir dir;
+    QTemporaryDir simDir;
+    TSimProcess sim(
+        QStringLiteral("ac"), simDir.filePath(QStringLiteral("ac")),
+        {QStringLiteral("--stream"), QStringLiteral("--interval"), QStringLiteral("5")});
+    ASSERT_TRUE(sim.Started());
+    const QString terminal = QFileInfo(sim.Link()).symLinkTarget();
+    ASSERT_FALSE(terminal.isEmpty());
+    const QString port =
+        dir.filePath(QStringLiteral("ac\r\n# baud rate: 9600\r\ntime,kind,\"page\"\r\nx"));
+    ASSERT_TRUE(QFile::link(terminal, port));
+    TWindowFixture fixture;
+    TfKUVAR& w = *fixture.window;
+    ASSERT_TRUE(fixture.OpenPort(port)) << w.StatusText(0).toStdString();
+    ASSERT_EQ(QString::fromStdString(w.Link->VaComm1->PortName()), port);
+    const QString path = dir.filePath(QStringLiteral("odd.csv"));
+    w.Recorder->Start(path);
+    ASSERT_TRUE(w.Recorder->Recording()) << w.StatusText(0).toStdString();
+    fixture.ClickButton(w.AcPage.btACStart);
+    ASSERT_TRUE(WaitFor([&] { return w.AcPage.Chart1->Chart().Series(0).Count() > 20; }, 10000));
+    w.Recorder->Stop();
+    ASSERT_TRUE(WaitFor([&] { return !w.Recorder->Writing(); }, 10000));
+
+    const TRecording r = ReadRecording(path);
+    EXPECT_FALSE(r.tornLast);
+    EXPECT_EQ(QString::fromLatin1(r.columns).split(QLatin1Char(',')), kColumns);
+    const QString escaped =
+        dir.path() +
+        QStringLiteral("/ac\\r\\n# baud rate: 9600\\r\\ntime,kind,\\\"page\\\"\\r\\nx");
+    EXPECT_TRUE(r.header.contains(QStringLiteral("# port: \"%1\"").arg(escaped)))
+        << r.header.join('\n').toStdString();
+    EXPECT_EQ(r.header.filter(QRegularExpression(QStringLiteral("^# baud rate:"))).size(), 1);
+    EXPECT_TRUE(r.header.contains(QStringLiteral("# baud rate: 115200")));
+    ASSERT_GT(r.rows.size(), 20u);
+    for (const auto& row : r.rows) {
+        ASSERT_EQ(row.size(), 8u) << row[0];
+        EXPECT_TRUE(row[1] == "frame" || row[1] == "reply" || row[1] == "sent") << row[1];
+    }
 }

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real window against running simulators as an operator would and saves what it
-// shows: kuvar_screenshot OUT.png [ac|gy] [PORT] [SECONDS] [rec]. Used for the README's pictures
-// and for looking at the window after a change.
+// shows: kuvar_screenshot OUT.png [ac|gy] [PORT] [SECONDS] [rec|spectrum|-] [nav]. Used for the
+// README's pictures and for looking at the window after a change. "spectrum" opens the KUVAR-AC
+// spectrum view too and saves it beside OUT.png as OUT-spectrum.png. "nav": the chart held, zoomed
+// out by two wheel notches, with the cursor readout at the middle of the plot.
 #include "app/app_exception.h"
+#include "charts/strip_chart.h"
 #include "tests/e2e/window_driver.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include <cstdio>
 
@@ -17,7 +23,8 @@ int main(int argc, char** argv) {
     TKuvarApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     if (argc < 2) {
-        std::fprintf(stderr, "usage: kuvar_screenshot OUT.png [ac|gy] [PORT] [SECONDS] [rec]\n");
+        std::fprintf(stderr,
+                     "usage: kuvar_screenshot OUT.png [ac|gy] [PORT] [SECONDS] [rec|spectrum]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -26,6 +33,8 @@ int main(int argc, char** argv) {
     const int seconds = argc > 4 ? QString::fromLatin1(argv[4]).toInt() : 3;
     // "rec": the picture shows a recording running (into a temporary folder).
     const bool record = argc > 5 && QString::fromLatin1(argv[5]) == QStringLiteral("rec");
+    const bool spectrum = argc > 5 && QString::fromLatin1(argv[5]) == QStringLiteral("spectrum");
+    const bool navigate = argc > 6 && QString::fromLatin1(argv[6]) == QStringLiteral("nav");
     QTemporaryDir recordings;
 
     TWindowFixture fixture;
@@ -49,8 +58,29 @@ int main(int argc, char** argv) {
         fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.btGYSTART)
                                : static_cast<QWidget*>(w.AcPage.btACStart));
     }
+    if (spectrum)
+        fixture.ClickButton(w.AcPage.btACSpectrum);
     WaitFor([] { return false; }, seconds * 1000);
-    const bool saved = w.grab().save(out);
+    if (navigate) {
+        charts::TStripChart& strip = gy ? *w.GyPage.Chart2 : *w.AcPage.Chart1;
+        charts::TChart& chart = strip.Chart();
+        const QPointF middle = chart.axisRect()->rect().center();
+        QWheelEvent wheel(middle, chart.mapToGlobal(middle), QPoint(), QPoint(0, -240),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&chart, &wheel);
+        chart.RepaintNow();
+        QMouseEvent move(QEvent::MouseMove, middle, chart.mapToGlobal(middle), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &move);
+        WaitFor([] { return false; }, 1000);
+    }
+    bool saved = w.grab().save(out);
+    if (spectrum && w.AcSpectrum) {
+        const QFileInfo file(out);
+        saved = w.AcSpectrum->grab().save(file.path() + QLatin1Char('/') + file.completeBaseName() +
+                                          QStringLiteral("-spectrum.png")) &&
+                saved;
+    }
     std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(out));
     return saved ? 0 : 1;
 }

@@ -26,7 +26,9 @@ constexpr std::int32_t kModes[] = {
 };
 
 struct TNullTarget : protocol::IReplyTarget {
-    void AppendLog(const std::string& line) override { bytes += line.size(); }
+    void AppendLog(const std::string& line, const protocol::ArrivalTime&) override {
+        bytes += line.size();
+    }
     void SetText(protocol::Control, const std::string& text) override { bytes += text.size(); }
     void SetChecked(protocol::Control, bool) override {}
     std::size_t bytes = 0;

@@ -26,7 +26,7 @@ constexpr std::int32_t kModes[] = {
 };
 
 struct TNullTarget : protocol::IReplyTarget {
-    void AppendLog(const std::string&) override {}
+    void AppendLog(const std::string&, const protocol::ArrivalTime&) override {}
     void SetText(protocol::Control, const std::string&) override {}
     void SetChecked(protocol::Control, bool) override {}
 };

@@ -46,7 +46,7 @@ TEST_F(AcCommandsTest, IdFindTakesIdModeAndScaleThenChecksTheProduct) {
     EXPECT_EQ(h.state.RxMode, protocol::RxModes::AcVersion);
 }
 
-TEST_F(AcCommandsTest, IdFindWithoutModuleTriesBothQueriesAndRefusesTheProduct) {
+TEST_F(AcCommandsTest, IdFindWithoutModuleTriesBothQueriesAndNamesTheLineToCheck) {
     h.module = Silent;
     h.Ac.eID->setText(QStringLiteral("7"));
     h.Ac.edACVersion->setText(QStringLiteral("old KUVAR-AC"));
@@ -55,7 +55,23 @@ TEST_F(AcCommandsTest, IdFindWithoutModuleTriesBothQueriesAndRefusesTheProduct) 
               (Repeat("<0 ID>", 6) + Repeat("<7 SCALE>", 6) + Strings{"<7 STOP>", "<7 VER>"}));
     EXPECT_EQ(h.status0,
               TryConnect(1, 6) + Strings{"No answer"} + TryConnect(1, 6) + Strings{"No answer"});
-    EXPECT_EQ(h.messages, Strings{protocol::kNotKuvarAc}) << "the old version text was emptied";
+    // Nothing came back: no product to judge, so the box names what was tried instead.
+    EXPECT_EQ(h.messages,
+              Strings{protocol::NoModuleAnsweredMessage("/dev/ttyUSB0", "115200").Text()});
+    EXPECT_EQ(Qs(h.Ac.edACVersion->text()), "") << "the old version text was emptied";
+}
+
+// A module that names its ID but gives no version text did answer: the product check holds.
+TEST_F(AcCommandsTest, IdFindAnsweredWithoutVersionRefusesTheProduct) {
+    h.module = [](const std::string& frame) -> Strings {
+        if (frame == "<0 ID>")
+            return {Reply("[3 02 ID]")};
+        if (frame == "<3 SCALE>")
+            return {Reply("[3 SCALE 4]")};
+        return {};
+    };
+    h.Ac.btACIDFind->click();
+    EXPECT_EQ(h.messages, Strings{protocol::kNotKuvarAc});
 }
 
 TEST_F(AcCommandsTest, IdFindOfAGyroModuleNamesTheWrongProduct) {

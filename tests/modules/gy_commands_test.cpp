@@ -47,12 +47,13 @@ TEST_F(GyCommandsTest, IdFindSetsIdModeRadioButtonsAndUnitLabels) {
     EXPECT_EQ(h.state.RxMode, protocol::RxModes::GyVersion);
 }
 
-TEST_F(GyCommandsTest, IdFindWithoutModuleQueriesTheVersionAndRefusesTheProduct) {
+TEST_F(GyCommandsTest, IdFindWithoutModuleQueriesTheVersionAndNamesTheLineToCheck) {
     h.module = Silent;
     Press(h.Gy.btGYIDfind);
     EXPECT_EQ(h.frames, (Repeat("<0>", 6) + Strings{"<1 STOP>", "<1 VER>"}));
     EXPECT_EQ(h.status0, TryConnect(1, 6) + Strings{"No answer"});
-    EXPECT_EQ(h.messages, Strings{protocol::kNotKuvarGy});
+    EXPECT_EQ(h.messages,
+              Strings{protocol::NoModuleAnsweredMessage("/dev/ttyUSB0", "115200").Text()});
 }
 
 struct GyCommandCase {

@@ -42,6 +42,8 @@ struct PageHost : protocol::ITransactionHost, protocol::IReplyTarget {
         return true;
     };
     bool portOpen = true;
+    std::string port = "/dev/ttyUSB0"; // the top panel's texts
+    std::string rate = "115200";
     bool timerArmed = false;
 
     std::vector<std::string> frames; // without checksum and CR
@@ -86,8 +88,16 @@ struct PageHost : protocol::ITransactionHost, protocol::IReplyTarget {
     void StopTimer1() override { timerArmed = false; }
 
     QWidget* Widget(protocol::Control c) { return modules::PageControl(Ac, Gy, c); }
-    std::string Text(protocol::Control c) override { return ControlText(Widget(c)).toStdString(); }
-    void AppendLog(const std::string& line) override { log.push_back(line); }
+    std::string Text(protocol::Control c) override {
+        if (c == protocol::Control::ePortNo)
+            return port;
+        if (c == protocol::Control::cbBaudrate)
+            return rate;
+        return ControlText(Widget(c)).toStdString();
+    }
+    void AppendLog(const std::string& line, const protocol::ArrivalTime&) override {
+        log.push_back(line);
+    }
     void SetText(protocol::Control c, const std::string& text) override {
         SetControlText(Widget(c), QString::fromStdString(text));
     }

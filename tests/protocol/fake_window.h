@@ -36,7 +36,7 @@ struct FakeControls : IReplyTarget, IMeasurementView {
     std::vector<Recorded> recorded;
     bool viewThrows = false; // the views fail after their displays were set
 
-    void AppendLog(const std::string& line) override { log.push_back(line); }
+    void AppendLog(const std::string& line, const ArrivalTime&) override { log.push_back(line); }
     void SetText(Control c, const std::string& text) override { written[c] = text; }
     void SetChecked(Control c, bool on) override { checked[c] = on; }
     void ShowAcFrame(const std::string& frame, const ArrivalTime&, ShownValues& shown) override {

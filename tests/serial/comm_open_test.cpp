@@ -70,18 +70,18 @@ TEST_F(CommTest, OpenFailuresNameTheDevice) {
         {"", 7, "Specified device not found (\\\\.\\COM7, /dev/ttyS6)."},
         {"/dev/kuvar-no-such-device", 0, "Specified device not found (/dev/kuvar-no-such-device)."},
         {"/dev/null", 0,
-         "Can't open specified device /dev/null (Error 25, Inappropriate ioctl for device)"},
+         "Can't open specified device /dev/null (Error 25, Not a serial terminal)"},
         {regular, 0,
          std::string("Can't open specified device ") + regular +
-             " (Error 25, Inappropriate ioctl for device)"},
+             " (Error 25, Not a serial terminal)"},
         {pty.Path(), 0,
          "Can't open specified device " + pty.Path() + " (Error 16, Device or resource busy)"},
         // Terminals that are no port: opening the multiplexer would make a new terminal.
         {"/dev/ptmx", 0,
-         "Can't open specified device /dev/ptmx (Error 25, Inappropriate ioctl for device)"},
+         "Can't open specified device /dev/ptmx (Error 25, Not a serial terminal)"},
         {"/dev/tty", 0,
-         "Can't open specified device /dev/tty (Error 25, Inappropriate ioctl for device)"},
-        {"/", 0, "Can't open specified device / (Error 25, Inappropriate ioctl for device)"},
+         "Can't open specified device /dev/tty (Error 25, Not a serial terminal)"},
+        {"/", 0, "Can't open specified device / (Error 25, Not a serial terminal)"},
     };
     bool raised = false;
     comm->OnOpen = comm->OnClose = [&](TVaCustomComm*) { raised = true; };

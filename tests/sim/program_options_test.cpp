@@ -71,6 +71,29 @@ TEST(ProgramOptions, ReadsEveryOption) {
     EXPECT_EQ(o->logFrames, "/tmp/f");
 }
 
+TEST(ProgramOptions, ReadsTheVibration) {
+    struct Case {
+        std::vector<std::string> args;
+        double hz, mg;
+        int axis;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"ac", "--vibrate", "37.5:120"}, 37.5, 120, 2},
+             {{"ac", "--vibrate", "50"}, 50, 100, 2},
+             {{"ac", "--vibrate-axis", "x", "--vibrate", "7:3.5"}, 7, 3.5, 0},
+             {{"ac", "--vibrate", "7", "--vibrate-axis", "y"}, 7, 100, 1},
+         }) {
+        std::string error;
+        const auto o = Parse(c.args, &error);
+        ASSERT_TRUE(o && o->vibration) << error;
+        EXPECT_DOUBLE_EQ(o->vibration->hz, c.hz);
+        EXPECT_DOUBLE_EQ(o->vibration->mg, c.mg);
+        EXPECT_EQ(o->vibration->axis, c.axis);
+    }
+    std::string error;
+    EXPECT_FALSE(Parse({"ac"}, &error)->vibration);
+}
+
 TEST(ProgramOptions, RefusesWhatCannotRun) {
     const std::vector<std::vector<std::string>> bad = {
         {},
@@ -85,6 +108,13 @@ TEST(ProgramOptions, RefusesWhatCannotRun) {
         {"ac", "--wire-rate", "0"},
         {"ac", "--seed", "x"},
         {"ac", "--bogus"},
+        {"ac", "--vibrate", "0"},
+        {"ac", "--vibrate", "37.5:"},
+        {"ac", "--vibrate", "37.5:9000"},
+        {"ac", "--vibrate", "x:1"},
+        {"ac", "--vibrate", "10", "--vibrate-axis", "w"},
+        {"ac", "--vibrate-axis", "x"}, // no vibration to put on it
+        {"gy", "--vibrate", "10"},
     };
     for (const auto& args : bad) {
         std::string error;
@@ -96,11 +126,12 @@ TEST(ProgramOptions, RefusesWhatCannotRun) {
 TEST(ProgramOptions, HelpNamesEveryOption) {
     const std::string usage = UsageText();
     for (const char* option :
-         {"--link",     "--state",      "--id",        "--baud",        "--scale",
-          "--interval", "--mode",       "--seed",      "--silent",      "--deaf",
-          "--drop",     "--corrupt",    "--split",     "--lf",          "--stx",
-          "--dollar",   "--flood",      "--wire-rate", "--hangup-secs", "--hangup-frames",
-          "--stream",   "--log-frames", "--help",      "--version"})
+         {"--link",        "--state",      "--id",        "--baud",        "--scale",
+          "--interval",    "--mode",       "--seed",      "--silent",      "--deaf",
+          "--drop",        "--corrupt",    "--split",     "--lf",          "--stx",
+          "--dollar",      "--flood",      "--wire-rate", "--hangup-secs", "--hangup-frames",
+          "--stream",      "--log-frames", "--help",      "--version",     "--vibrate",
+          "--vibrate-axis"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

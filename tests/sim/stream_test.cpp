@@ -135,5 +135,43 @@ TEST(StreamPacing, FloodBelowTheLineKeepsItsRate) {
     EXPECT_EQ(bench.Run(1s + 4ms).frames.size(), 200u); // the 200th is due at 1 s
 }
 
+// The vibration is the only difference from the same run without it: a sine of the asked
+// amplitude and frequency on the asked axis alone.
+TEST(StreamVibration, AddsASineOnOneAxis) {
+    for (int axis = 0; axis < 3; ++axis) {
+        auto run = [axis](bool vibrate) {
+            SimConfig config = DefaultConfig(ModuleKind::Ac);
+            config.settings.interval = 5;
+            config.streamAtPowerUp = true;
+            if (vibrate)
+                config.vibration = Vibration{10, 120, axis};
+            Bench bench(config);
+            std::vector<Reading> readings;
+            for (const auto& f : bench.Run(2s).frames)
+                readings.push_back(f.values);
+            return readings;
+        };
+        const auto still = run(false), shaken = run(true);
+        ASSERT_EQ(still.size(), shaken.size());
+        ASSERT_GT(still.size(), 300u);
+        int largest = 0, crossings = 0, previous = 0;
+        for (std::size_t i = 0; i < still.size(); ++i) {
+            for (int other = 0; other < 3; ++other) {
+                if (other != axis)
+                    ASSERT_EQ(shaken[i][other], still[i][other]) << "axis " << other;
+            }
+            const int d = shaken[i][axis] - still[i][axis];
+            largest = std::max(largest, std::abs(d));
+            if (d != 0 && previous != 0 && (d > 0) != (previous > 0))
+                ++crossings;
+            if (d != 0)
+                previous = d;
+        }
+        EXPECT_GE(largest, 118) << "axis " << axis;
+        EXPECT_LE(largest, 120) << "axis " << axis;
+        EXPECT_NEAR(crossings, 40, 2) << "axis " << axis; // 10 Hz for 2 s
+    }
+}
+
 } // namespace
 } // namespace kuvar::sim::test

@@ -52,6 +52,7 @@ SimConfig BuildConfig(const ProgramOptions& o, bool* ok) {
     s.mode = o.mode.value_or(s.mode);
     config.streamAtPowerUp = o.streamAtPowerUp;
     config.faults = o.faults;
+    config.vibration = o.vibration;
     config.seed = o.seed;
     return config;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace kuvar::sim {
 namespace {
@@ -196,6 +197,10 @@ void SimModule::EmitMeasurement(SimTime at) {
     int noise = 3;
     if (ac) {
         values = MotionModel::Acceleration(t);
+        if (config_.vibration)
+            values[config_.vibration->axis] += static_cast<int>(
+                std::lround(config_.vibration->mg *
+                            std::sin(2 * std::numbers::pi * config_.vibration->hz * t)));
     } else if (settings_.mode == 0) {
         values = MotionModel::Angles(t, yawZero_);
         noise = 1;

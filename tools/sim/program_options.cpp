@@ -33,6 +33,22 @@ std::optional<double> ParsePositive(const std::string& text) {
     return value;
 }
 
+// "37.5" or "37.5:120": the frequency in Hz and the amplitude in mg.
+std::optional<Vibration> ParseVibration(const std::string& text, Vibration v) {
+    const auto colon = text.find(':');
+    const auto hz = ParsePositive(text.substr(0, colon));
+    if (!hz)
+        return std::nullopt;
+    v.hz = *hz;
+    if (colon != std::string::npos) {
+        const auto mg = ParsePositive(text.substr(colon + 1));
+        if (!mg || *mg > 8000)
+            return std::nullopt;
+        v.mg = *mg;
+    }
+    return v;
+}
+
 } // namespace
 
 std::string UsageText() {
@@ -55,6 +71,12 @@ Line and state:
   --stream              stream from power-up, without waiting for START
   --log-frames FILE     append a line "<CLOCK_MONOTONIC ns> <frame text>" for every measurement
                         frame when its last byte has been written to the line
+
+Motion (ac):
+  --vibrate HZ[:MG]     add a sine vibration of HZ hertz and MG mg amplitude (default 100 mg)
+                        to the readings, sampled at the times the frames are sent; on top of the
+                        board's slow tilt, which moves Z least
+  --vibrate-axis A      the axis it shakes: x, y or z (default z)
 
 Faults on purpose (random choices follow --seed N, default 1):
   --silent              never answer (hears no command at all)
@@ -89,6 +111,7 @@ std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>
                                                   std::string* error) {
     ProgramOptions o;
     bool kindSeen = false;
+    std::optional<int> vibrateAxis;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -195,6 +218,23 @@ std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>
                 o.faults.floodRate = *v;
             else
                 o.faults.hangupAfterTime = SimTime(static_cast<std::int64_t>(*v * 1e9));
+        } else if (a == "--vibrate") {
+            const auto text = value();
+            const auto v =
+                text ? ParseVibration(*text, o.vibration.value_or(Vibration{})) : std::nullopt;
+            if (!v) {
+                *error = "bad value for --vibrate (HZ or HZ:MG, MG up to 8000)";
+                return std::nullopt;
+            }
+            o.vibration = v;
+        } else if (a == "--vibrate-axis") {
+            const auto text = value();
+            if (!text || text->size() != 1 ||
+                std::string("xyz").find((*text)[0]) == std::string::npos) {
+                *error = "bad value for --vibrate-axis (x, y or z)";
+                return std::nullopt;
+            }
+            vibrateAxis = static_cast<int>(std::string("xyz").find((*text)[0]));
         } else if (a == "--seed") {
             const auto text = value();
             char* end = nullptr;
@@ -214,6 +254,16 @@ std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>
         *error = "name the module: ac or gy";
         return std::nullopt;
     }
+    if (vibrateAxis && !o.vibration) {
+        *error = "--vibrate-axis needs --vibrate";
+        return std::nullopt;
+    }
+    if (o.vibration && o.kind != ModuleKind::Ac) {
+        *error = "--vibrate is for the accelerometer (ac)";
+        return std::nullopt;
+    }
+    if (o.vibration && vibrateAxis)
+        o.vibration->axis = *vibrateAxis;
     if ((o.scale && !ValidScale(o.kind, *o.scale)) || (o.mode && !ValidMode(o.kind, *o.mode))) {
         *error = "scale or mode not known to this module";
         return std::nullopt;

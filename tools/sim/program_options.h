@@ -19,6 +19,7 @@ struct ProgramOptions {
     bool streamAtPowerUp = false;
     std::uint64_t seed = 1;
     Faults faults;
+    std::optional<Vibration> vibration;
     bool help = false;
     bool version = false;
 };

@@ -29,12 +29,20 @@ struct Faults {
     std::optional<std::uint64_t> hangupAfterFrames;
 };
 
+// A sine vibration added to one axis of the accelerometer's readings.
+struct Vibration {
+    double hz = 0;
+    double mg = 100;
+    int axis = 2; // 0 X, 1 Y, 2 Z
+};
+
 struct SimConfig {
     ModuleKind kind = ModuleKind::Ac;
     ModuleSettings settings; // in effect at power-up
     ModuleSettings stored;   // what SAVE stored last
     bool streamAtPowerUp = false;
     Faults faults;
+    std::optional<Vibration> vibration; // KUVAR-AC only
     std::uint64_t seed = 1;
     SimTime replyLatency = std::chrono::milliseconds(1);
 };
