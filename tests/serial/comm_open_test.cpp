@@ -14,15 +14,6 @@
 namespace kuvar::serial::test {
 namespace {
 
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EVaCommError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 TEST_F(CommTest, OpenRaisesOnOpenAndCloseOnClose) {
     std::vector<std::string> events;
     comm->OnOpen = [&](TVaCustomComm* s) {

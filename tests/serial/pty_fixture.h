@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +18,16 @@
 namespace kuvar::serial::test {
 
 using namespace std::chrono_literals;
+
+// The component's message of what f raised, or "(no error)".
+inline std::string MessageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EVaCommError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
 
 class Pty {
 public:

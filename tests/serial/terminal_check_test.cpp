@@ -85,15 +85,6 @@ private:
     int opens_ = 0;
 };
 
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EVaCommError& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 TEST(TerminalCheck, NodesThatAreNoSerialTerminalAreRefused) {
     TempFolder folder;
     const std::string memory = MakeNode(folder, "null-like", 1, 3);
