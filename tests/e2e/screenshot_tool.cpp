@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStringLiteral("Fusion"));
     if (argc < 2) {
         std::fprintf(stderr,
-                     "usage: kuvar_screenshot OUT.png [ac|gy] [PORT] [SECONDS] [rec|spectrum]\n");
+                     "usage: kuvar_screenshot OUT.png [ac|gy] [PORT] [SECONDS] [rec|spectrum|-] [nav]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
