@@ -98,12 +98,30 @@ echo "Qt for Windows: $QT_PREFIX"
 QCP_VERSION=$(apt-cache showsrc qcustomplot | sed -n 's/^Version: //p' | head -n 1)
 QCP_SRC=$(source_package qcustomplot "$QCP_VERSION")
 
+# --- FFTW 3 from Debian's source, a static library for the spectrum (Debian has no mingw FFTW) ----
+FFTW_VERSION=$(apt-cache showsrc fftw3 | sed -n 's/^Version: //p' | head -n 1)
+FFTW_PREFIX="$CACHE/fftw-$FFTW_VERSION"
+if [ ! -f "$FFTW_PREFIX/.complete" ]; then
+    FFTW_SRC=$(source_package fftw3 "$FFTW_VERSION")
+    echo "Building FFTW $FFTW_VERSION for Windows into $FFTW_PREFIX (about 5 minutes)"
+    # mingw has no posix_memalign: FFTW aligns its own allocations (--with-our-malloc).
+    (cd "$FFTW_SRC" && make distclean >/dev/null 2>&1 || true
+     ./configure --host=x86_64-w64-mingw32 --prefix="$FFTW_PREFIX" --disable-fortran \
+         --disable-shared --enable-static --enable-sse2 --enable-avx --with-our-malloc \
+         --disable-doc >/dev/null
+     nice make -j2 >/dev/null && make install >/dev/null)
+    touch "$FFTW_PREFIX/.complete"
+fi
+# pkg-config finds the Windows FFTW, never the Linux one.
+export PKG_CONFIG_LIBDIR="$FFTW_PREFIX/lib/pkgconfig"
+
 # --- the program --------------------------------------------------------------------------------
 export KUVAR_WIN_QT_PREFIX=$QT_PREFIX
 cmake -S . -B "$BUILD_DIR" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$QT_PREFIX" \
+    -DCMAKE_FIND_ROOT_PATH="$FFTW_PREFIX" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DKUVAR_QCUSTOMPLOT_SOURCE="$QCP_SRC" \
     -DKUVAR_WIN_QT_PREFIX="$QT_PREFIX" >/dev/null
