@@ -93,6 +93,15 @@ TfKUVAR::TfKUVAR(const TAppPaths& paths, QWidget* parent)
         LeftColumn.Memo1, *preferences_, [this] { receiveLog_->Flush(); },
         [this](const TLogOptions& options) { Link->SetLogOptions(options); },
         [this](const QString& text) { ShowStatus0(text); });
+    Replay = std::make_unique<TReplayControl>(
+        TReplayHooks{*this, *Views, [this] { return Link->LogOptions(); },
+                     [this] { return Link->PortOpen() || Link->Reconnection.Waiting(); },
+                     [this] {
+                         AcPage.Chart1->ClearClick();
+                         GyPage.Chart2->ClearClick();
+                         Views->AcView.Samples.Clear();
+                     },
+                     [this](bool gy) { gy ? btGYClick() : btACClick(); }, this, TopPanel.btRecord});
     ConnectHandlers();
     PaintPacer = new TPaintPacer(this);
 
@@ -424,6 +433,9 @@ void TfKUVAR::TabSheet4Show() {
 }
 
 void TfKUVAR::btConnectClick() {
+    // A replay and a live port are not mixed.
+    if (!Link->PortOpen() && !Replay->EndForPort())
+        return;
     Link->btConnectClick();
 }
 
