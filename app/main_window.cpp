@@ -226,6 +226,11 @@ void TfKUVAR::btACSpectrumClick() {
             preferences_->SetValue(QStringLiteral("Spectrum/Points"), AcSpectrum->Points());
             preferences_->Save();
         });
+        // The chart's Hold holds the spectrum too.
+        charts::TChartNavigation& chart = AcPage.Chart1->Navigation();
+        AcSpectrum->SetChartHeld(chart.Held());
+        ConnectGuarded(&chart, &charts::TChartNavigation::HeldChanged, AcSpectrum,
+                       [this](bool held) { AcSpectrum->SetChartHeld(held); });
     }
     AcSpectrum->show();
     AcSpectrum->raise();
