@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSlider>
 #include <QSpinBox>
@@ -301,13 +302,28 @@ void TReplayControl::ShowBar() {
         const QSignalBlocker block(bar_->SpeedBox);
         bar_->SpeedBox->setCurrentIndex(0);
     }
-    if (!bar_->isVisible()) {
-        bar_->adjustSize();
-        const QRect frame = hooks_.window->frameGeometry();
-        bar_->move(frame.right() - bar_->width(), frame.bottom() + 8);
-    }
+    if (!bar_->isVisible())
+        PlaceBar();
     bar_->show();
     ShowPosition();
+}
+
+void TReplayControl::PlaceBar() {
+    // Under the window's right end where the screen has room, else beside it, else over its
+    // lower right corner: always whole on the screen.
+    bar_->adjustSize();
+    const QRect frame = hooks_.window->frameGeometry();
+    const QScreen* screen = hooks_.window->screen();
+    const QRect room = screen ? screen->availableGeometry() : frame;
+    const QSize size = bar_->frameGeometry().size();
+    QPoint at(frame.right() - size.width(), frame.bottom() + 8);
+    if (at.y() + size.height() > room.bottom())
+        at = QPoint(frame.right() + 8, frame.bottom() - size.height());
+    if (at.x() + size.width() > room.right())
+        at = QPoint(frame.right() - size.width() - 16, frame.bottom() - size.height() - 40);
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - size.width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - size.height())));
+    bar_->move(at);
 }
 
 void TReplayControl::ShowPosition() {

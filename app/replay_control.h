@@ -99,6 +99,7 @@ private:
     void FinishLoad();
     void StartReplay(const TRecordingSummary& summary);
     void ShowBar();
+    void PlaceBar();
     void ShowPosition();
     void Say(const QString& text, bool error = false);
 
