@@ -200,11 +200,14 @@ void TReplayPlayer::Tick() {
             if (pending_.kind == TReplayRow::TKind::Frame)
                 ++framesFed_;
             fed = true;
-            feed_(pending_, steadyBaseNs_);
+            // A frame the views refuse goes to the error line, as a live one does, and the
+            // replay goes on.
+            Guarded([this] { feed_(pending_, steadyBaseNs_); });
             if ((n & 31) == 31 && NowNs() - started > kSliceNs)
                 break;
         }
     } catch (const std::exception& e) {
+        // The file itself (changed or gone since it was read through): the replay ends here.
         finished_ = true;
         jumping_ = false;
         timer_.stop();

@@ -7,6 +7,7 @@
 #include "tests/e2e/sim_process.h"
 #include "tests/e2e/window_driver.h"
 
+#include "app/command_line.h"
 #include "app/recording_file.h"
 #include "base/time_text.h"
 
@@ -309,4 +310,22 @@ TEST(ReplayFaults, AHugeFileIsReadWithProgressAndCancelWhileTheWindowGoesOn) {
                                    QStringLiteral(" was not read to its end"));
     EXPECT_EQ(StateOf(w, false).points, 0);
     EXPECT_TRUE(WaitFor([&] { return w.Replay->Progress() == nullptr; }, 5000));
+}
+
+// What must hold: --replay loads its file into the window as "Open recording…" does, and opens no
+// port.
+TEST(ReplayCommandLine, ReplaysTheFileItNames) {
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, "run.csv", RecordingHeader("2.6.0") + FrameRows(30));
+    TWindowFixture fixture;
+    TfKUVAR& w = *fixture.window;
+    ApplyCommandLine(ParseCommandLine({QStringLiteral("kuvar"), QStringLiteral("--replay"), path}),
+                     w);
+    ASSERT_TRUE(LoadEnded(w));
+    ASSERT_TRUE(w.Replay->Replaying()) << w.StatusText(0).toStdString();
+    w.Replay->Player()->SetSpeed(TReplayPacer::kAsFastAsPossible);
+    ASSERT_TRUE(WaitFor([&] { return w.Replay->Player()->Finished(); }, 30000));
+    EXPECT_EQ(StateOf(w, false).points, 30);
+    EXPECT_EQ(w.AcPage.ssACX->Value(), 29);
+    EXPECT_FALSE(w.Link->PortOpen());
 }
