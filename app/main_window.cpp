@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPixmap>
@@ -101,7 +102,9 @@ TfKUVAR::TfKUVAR(const TAppPaths& paths, QWidget* parent)
                          GyPage.Chart2->ClearClick();
                          Views->AcView.Samples.Clear();
                      },
-                     [this](bool gy) { gy ? btGYClick() : btACClick(); }, this, TopPanel.btRecord});
+                     [this](bool gy) { gy ? btGYClick() : btACClick(); },
+                     [this] { return QFileInfo(Recorder->SuggestedPath()).absolutePath(); }, this,
+                     TopPanel.btRecord});
     ConnectHandlers();
     PaintPacer = new TPaintPacer(this);
 

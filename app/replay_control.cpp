@@ -91,8 +91,8 @@ double TReplayBar::SpeedAt(int index) {
 
 TReplayControl::TReplayControl(TReplayHooks hooks)
     : hooks_(std::move(hooks)), feed_(hooks_.view, hooks_.views, hooks_.logOptions) {
-    chooseFile = [](QWidget* parent) {
-        return QFileDialog::getOpenFileName(parent, tr("기록 파일 열기"), QString(),
+    chooseFile = [](QWidget* parent, const QString& folder) {
+        return QFileDialog::getOpenFileName(parent, tr("기록 파일 열기"), folder,
                                             tr("기록 파일 (*.csv);;모든 파일 (*)"));
     };
     poll_.setInterval(kPollMs);
@@ -131,7 +131,7 @@ void TReplayControl::OpenRecording() {
         Load(QString()); // refused with its message
         return;
     }
-    const QString path = chooseFile(hooks_.window);
+    const QString path = chooseFile(hooks_.window, hooks_.recordingsFolder());
     if (!path.isEmpty())
         Load(path);
 }

@@ -37,6 +37,8 @@ struct TReplayHooks {
     std::function<void()> clearViews;
     // Shows the KUVAR-GY page, else the KUVAR-AC page.
     std::function<void(bool gy)> showPage;
+    // Where the file dialog starts: the folder of the recordings.
+    std::function<QString()> recordingsFolder;
     QWidget* window;
     // Its context menu gets "Open recording…".
     QWidget* menuButton;
@@ -73,8 +75,8 @@ public:
     explicit TReplayControl(TReplayHooks hooks);
     ~TReplayControl() override;
 
-    // Asks for a file (replaceable for tests; empty: none chosen) and loads it.
-    std::function<QString(QWidget* parent)> chooseFile;
+    // Asks for a file, offered in folder (replaceable for tests; empty: none chosen), and loads it.
+    std::function<QString(QWidget* parent, const QString& folder)> chooseFile;
     void OpenRecording();
     // Reads the file through and, if it can be replayed, starts the replay at the recording's
     // own pace; the outcome goes to status panel 0.

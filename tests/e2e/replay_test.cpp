@@ -11,11 +11,13 @@
 #include "app/recording_file.h"
 #include "base/time_text.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -328,4 +330,40 @@ TEST(ReplayCommandLine, ReplaysTheFileItNames) {
     EXPECT_EQ(StateOf(w, false).points, 30);
     EXPECT_EQ(w.AcPage.ssACX->Value(), 29);
     EXPECT_FALSE(w.Link->PortOpen());
+}
+
+// What must hold: "Open recording…" in REC's context menu and Ctrl+O ask for a file in the
+// recordings' folder, and a file chosen is loaded; none chosen changes nothing.
+TEST(ReplayEntry, TheMenuEntryAndCtrlOAskForARecording) {
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, "run.csv", RecordingHeader("2.6.0") + FrameRows(5));
+    TWindowFixture fixture;
+    TfKUVAR& w = *fixture.window;
+    QStringList offered;
+    QString answer;
+    w.Replay->chooseFile = [&](QWidget*, const QString& folder) {
+        offered << folder;
+        return answer;
+    };
+    QAction* entry = nullptr;
+    for (QAction* action : w.TopPanel.btRecord->actions()) {
+        if (action->objectName() == QStringLiteral("acOpenRecording"))
+            entry = action;
+    }
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), QStringLiteral("기록 파일 열기…"));
+    EXPECT_EQ(w.TopPanel.btRecord->contextMenuPolicy(), Qt::ActionsContextMenu);
+    entry->trigger();
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(offered[0], QFileInfo(w.Recorder->SuggestedPath()).absolutePath());
+    EXPECT_FALSE(w.Replay->Active()) << "no file chosen";
+
+    answer = path;
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.LeftColumn.edSend1->setFocus();
+    QTest::keyClick(w.LeftColumn.edSend1, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(offered.size(), 2);
+    ASSERT_TRUE(LoadEnded(w));
+    EXPECT_TRUE(w.Replay->Replaying()) << w.StatusText(0).toStdString();
 }
