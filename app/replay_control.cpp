@@ -234,7 +234,11 @@ void TReplayControl::StartReplay(const TRecordingSummary& summary) {
             hooks_.clearViews();
             feed_.TakeLogOptions();
         });
-    player_->changed = [this] { ShowPosition(); };
+    player_->changed = [this] {
+        // Log options chosen meanwhile apply from the next rows on.
+        feed_.TakeLogOptions();
+        ShowPosition();
+    };
     player_->failed = [this](const QString& why) {
         Say(QStringLiteral("Replay stopped: %1 (%2)").arg(why, path_), true);
     };

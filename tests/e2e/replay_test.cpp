@@ -8,6 +8,7 @@
 #include "tests/e2e/window_driver.h"
 
 #include "app/command_line.h"
+#include "app/log_options.h"
 #include "app/recording_file.h"
 #include "base/time_text.h"
 
@@ -366,4 +367,37 @@ TEST(ReplayEntry, TheMenuEntryAndCtrlOAskForARecording) {
     EXPECT_EQ(offered.size(), 2);
     ASSERT_TRUE(LoadEnded(w));
     EXPECT_TRUE(w.Replay->Replaying()) << w.StatusText(0).toStdString();
+}
+
+// What must hold: with time stamps and sent frames on in the log, the replayed lines carry the
+// recorded times and the frames the window sent then, in their order.
+TEST(ReplayLog, ShowsTheRecordedTimesAndTheFramesSent) {
+    QTemporaryDir dir;
+    TRecordRow sent;
+    sent.kind = TRecordRow::TKind::Sent;
+    sent.unixMs = 1'781'000'000'000 - 7;
+    sent.raw = "<1 START>3F";
+    QByteArray rows;
+    TIsoTimeText times;
+    TRecordingFile::AppendRow(sent, rows, times);
+    const QString path = WriteFile(dir, "run.csv", RecordingHeader("2.6.0") + rows + FrameRows(3));
+    TWindowFixture fixture;
+    TfKUVAR& w = *fixture.window;
+    TLogOptions options;
+    options.timeStamps = true;
+    options.sentFrames = true;
+    w.Link->SetLogOptions(options);
+    w.Replay->Load(path);
+    ASSERT_TRUE(LoadEnded(w));
+    ASSERT_TRUE(w.Replay->Replaying()) << w.StatusText(0).toStdString();
+    w.Replay->Player()->SetSpeed(TReplayPacer::kAsFastAsPossible);
+    ASSERT_TRUE(WaitFor([&] { return w.Replay->Player()->Finished(); }, 30000));
+    TLogLines lines(options);
+    const QString first = lines.Stamp(sent.unixMs) + QStringLiteral(" TX <1 START>3F");
+    const QString last = lines.Stamp(1'781'000'000'020) + QStringLiteral(" RX [1 00 2 2 3]");
+    ASSERT_TRUE(WaitFor([&] { return fixture.LogContains(last); }, 5000))
+        << w.LeftColumn.Memo1->toPlainText().toStdString();
+    const QString log = w.LeftColumn.Memo1->toPlainText();
+    EXPECT_LT(log.indexOf(first), log.indexOf(last)) << log.toStdString();
+    EXPECT_GE(log.indexOf(first), 0) << log.toStdString();
 }
