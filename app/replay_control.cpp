@@ -145,18 +145,18 @@ void TReplayControl::Load(const QString& path) {
         return;
     }
     if (Loading()) {
-        Say(QStringLiteral("Still reading %1").arg(path_), true);
+        Say(QStringLiteral("Still reading %1").arg(loadPath_), true);
         return;
     }
-    End();
-    path_ = QFileInfo(path).absoluteFilePath();
+    // A replay running goes on until the new file has been read through and found good.
+    loadPath_ = QFileInfo(path).absoluteFilePath();
     cancel_ = false;
     workerDone_ = false;
     cancelled_ = false;
     failure_.clear();
     bytesRead_ = 0;
-    bytesTotal_ = std::max<std::int64_t>(1, PathState(path_).size);
-    worker_ = std::thread([this, path = path_] {
+    bytesTotal_ = std::max<std::int64_t>(1, PathState(loadPath_).size);
+    worker_ = std::thread([this, path = loadPath_] {
         try {
             summary_ = ScanRecording(path, cancel_, bytesRead_);
         } catch (const EReplayCancelled&) {
@@ -173,7 +173,7 @@ void TReplayControl::Load(const QString& path) {
     progress_->setAutoClose(false);
     progress_->setAutoReset(false);
     progress_->setLabelText(tr("기록 파일을 읽는 중…") + QLatin1Char('\n') +
-                            QFileInfo(path_).fileName());
+                            QFileInfo(loadPath_).fileName());
     connect(progress_, &QProgressDialog::canceled, this, [this] { cancel_ = true; });
     progress_->setValue(0);
     poll_.start();
@@ -196,7 +196,7 @@ void TReplayControl::FinishLoad() {
         progress_->hide();
         progress_->deleteLater();
     }
-    const QString name = path_;
+    const QString name = loadPath_;
     if (cancelled_) {
         Say(QStringLiteral("Replay cancelled: %1 was not read to its end").arg(name));
         return;
@@ -215,12 +215,18 @@ void TReplayControl::FinishLoad() {
 void TReplayControl::StartReplay(const TRecordingSummary& summary) {
     std::unique_ptr<TRecordingReader> reader;
     try {
-        reader = std::make_unique<TRecordingReader>(path_);
+        reader = std::make_unique<TRecordingReader>(loadPath_);
     } catch (const std::exception& e) {
-        Say(QStringLiteral("Cannot replay %1: %2").arg(path_, QString::fromStdString(e.what())),
+        Say(QStringLiteral("Cannot replay %1: %2").arg(loadPath_, QString::fromStdString(e.what())),
             true);
         return;
     }
+    // The replay it replaces ends here.
+    if (player_) {
+        player_.reset();
+        RestoreOffsets();
+    }
+    path_ = loadPath_;
     const modules::TAcView& ac = hooks_.views.AcView;
     offsets_ = {ac.AcOffsetX, ac.AcOffsetY, ac.AcOffsetZ};
     hooks_.clearViews();
@@ -368,14 +374,18 @@ void TReplayControl::End() {
     }
     if (player_) {
         player_.reset();
-        modules::TAcView& ac = hooks_.views.AcView;
-        ac.AcOffsetX = offsets_[0];
-        ac.AcOffsetY = offsets_[1];
-        ac.AcOffsetZ = offsets_[2];
+        RestoreOffsets();
         Say(QStringLiteral("Replay ended: %1").arg(path_));
     }
     if (bar_ && bar_->isVisible())
         bar_->hide();
+}
+
+void TReplayControl::RestoreOffsets() {
+    modules::TAcView& ac = hooks_.views.AcView;
+    ac.AcOffsetX = offsets_[0];
+    ac.AcOffsetY = offsets_[1];
+    ac.AcOffsetZ = offsets_[2];
 }
 
 bool TReplayControl::EndForPort() {

@@ -79,7 +79,8 @@ public:
     std::function<QString(QWidget* parent, const QString& folder)> chooseFile;
     void OpenRecording();
     // Reads the file through and, if it can be replayed, starts the replay at the recording's
-    // own pace; the outcome goes to status panel 0.
+    // own pace in place of the one running; the outcome goes to status panel 0. A replay that
+    // runs goes on meanwhile, and also when the file cannot be replayed.
     void Load(const QString& path);
     // Stops reading or replaying; the views keep what they show.
     void End();
@@ -104,11 +105,13 @@ private:
     void PlaceBar();
     void ShowPosition();
     void Say(const QString& text, bool error = false);
+    void RestoreOffsets();
 
     TReplayHooks hooks_;
     TReplayFeed feed_;
-    QString path_;
-    // The read through: the worker, its progress and outcome.
+    QString path_; // of the replay
+    // The read through of loadPath_: the worker, its progress and outcome.
+    QString loadPath_;
     std::thread worker_;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> workerDone_{false};

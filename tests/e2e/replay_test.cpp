@@ -254,7 +254,9 @@ TEST(ReplayFaults, EachBadFileIsRefusedWithItsMessageAndTheViewsKeepTheirPoints)
         const QString path = WriteFile(dir, c.name, c.bytes, c.sparseTo);
         w.Replay->Load(path);
         ASSERT_TRUE(LoadEnded(w)) << c.name;
-        EXPECT_FALSE(w.Replay->Replaying()) << c.name;
+        // The replay there was goes on.
+        EXPECT_TRUE(w.Replay->Replaying()) << c.name;
+        EXPECT_EQ(w.Replay->Bar()->FileLabel->text(), QStringLiteral("good.csv")) << c.name;
         EXPECT_TRUE(w.StatusText(0).startsWith(QStringLiteral("Cannot replay ") + path +
                                                QString::fromUtf8(c.message)))
             << c.name << ": " << w.StatusText(0).toStdString();
