@@ -372,7 +372,8 @@ TEST(ReplayEntry, TheMenuEntryAndCtrlOAskForARecording) {
 }
 
 // What must hold: with time stamps and sent frames on in the log, the replayed lines carry the
-// recorded times and the frames the window sent then, in their order.
+// recorded times and the frames the window sent then, in their order; a device's loss shows in
+// status panel 0 with its port's name as it was.
 TEST(ReplayLog, ShowsTheRecordedTimesAndTheFramesSent) {
     QTemporaryDir dir;
     TRecordRow sent;
@@ -382,7 +383,17 @@ TEST(ReplayLog, ShowsTheRecordedTimesAndTheFramesSent) {
     QByteArray rows;
     TIsoTimeText times;
     TRecordingFile::AppendRow(sent, rows, times);
-    const QString path = WriteFile(dir, "run.csv", RecordingHeader("2.6.0") + rows + FrameRows(3));
+    // The device went away at the end, on a port whose name needs escapes.
+    TRecordRow lost;
+    lost.kind = TRecordRow::TKind::Link;
+    lost.unixMs = 1'781'000'000'100;
+    QByteArray port;
+    TRecordingFile::AppendText("/dev/a \"b\"", port);
+    lost.raw = "Device disconnected (" + port.toStdString() + ").";
+    QByteArray end;
+    TRecordingFile::AppendRow(lost, end, times);
+    const QString path =
+        WriteFile(dir, "run.csv", RecordingHeader("2.6.0") + rows + FrameRows(3) + end);
     TWindowFixture fixture;
     TfKUVAR& w = *fixture.window;
     TLogOptions options;
@@ -402,4 +413,5 @@ TEST(ReplayLog, ShowsTheRecordedTimesAndTheFramesSent) {
     const QString log = w.LeftColumn.Memo1->toPlainText();
     EXPECT_LT(log.indexOf(first), log.indexOf(last)) << log.toStdString();
     EXPECT_GE(log.indexOf(first), 0) << log.toStdString();
+    EXPECT_EQ(w.StatusText(0), QStringLiteral("Device disconnected (/dev/a \"b\")."));
 }
