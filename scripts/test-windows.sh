@@ -131,7 +131,7 @@ if [[ " $STAGES " == *" serial "* ]]; then
 fi
 
 if [[ " $STAGES " == *" qt "* ]]; then
-    for t in protocol/kuvar_protocol_tests widgets/kuvar_widgets_tests charts/kuvar_charts_tests \
+    for t in base/kuvar_base_tests protocol/kuvar_protocol_tests widgets/kuvar_widgets_tests charts/kuvar_charts_tests \
              modules/kuvar_modules_tests app/kuvar_app_tests; do
         exe=$BUILD_DIR/tests/$t.exe
         [ -f "$exe" ] || { result "$t (not built)" 1; continue; }
