@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,8 @@ private:
 // next run from kuvar.conf; a kept folder that has gone gives way to the documents folder, and a
 // fresh account without one to the home folder, never to the program's working folder.
 TEST(UserPreferences, TheFolderOfferedIsTheLastOneThenDocumentsThenHome) {
+    if (QSysInfo::productType() == QLatin1String("windows"))
+        GTEST_SKIP() << "Windows names the documents and home folders itself, not by HOME";
     TTemporaryHome home;
     const QString key = QStringLiteral("Recording/Folder");
     TUserPreferences none{QString()};
