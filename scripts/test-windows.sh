@@ -62,7 +62,7 @@ export WINEQT_QPA_FONTDIR="$(to_win "$WORK/fonts")"
 
 # Answers the modem-line and line-status requests that Wine makes of a serial device, for
 # pseudo-terminals only; preloaded into Wine's processes and nowhere else.
-gcc -shared -fPIC -O2 -o "$WORK/wine_pty_lines.so" tests/windows/wine_pty_lines.c -ldl
+gcc -shared -fPIC -O2 -o "$WORK/wine_pty_lines.so" tools/pty_lines/pty_serial_lines.c -ldl
 wine_run() { LD_PRELOAD=$WORK/wine_pty_lines.so wine "$@"; }
 
 # One virtual screen for the whole run: Wine's desktop process starts with the prefix and stays
