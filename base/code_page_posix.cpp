@@ -6,13 +6,17 @@
 
 namespace kuvar {
 
+// ICU's "CP949" is IBM's code page of that number, which lacks the unified Hangul extension and
+// differs from Windows beyond KS X 1001: the modules and the settings file use Windows's.
+constexpr char kWindows949[] = "windows-949";
+
 QByteArray ToCodePage949(const QString& text) {
-    QStringEncoder encoder("CP949");
+    QStringEncoder encoder(kWindows949, QStringConverter::Flag::Stateless);
     return encoder.encode(text);
 }
 
 QString FromCodePage949(QByteArrayView bytes) {
-    QStringDecoder decoder("CP949");
+    QStringDecoder decoder(kWindows949, QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
 }
 

@@ -29,6 +29,16 @@ void Click(QWidget* button) {
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
 }
 
+// The window shown and connected to port at 115200 as an operator does it; false if the port
+// did not open.
+bool ShowConnected(TfKUVAR& w, const QString& port) {
+    w.show();
+    w.TopPanel.ePortNo->setEditText(port);
+    w.TopPanel.cbBaudrate->setEditText(QStringLiteral("115200"));
+    Click(w.TopPanel.btConnect);
+    return WaitFor([&] { return w.Link->PortOpen(); }, 10000);
+}
+
 TEST(WindowsWindow, ConnectFindStartAndCloseKeepTheSettingsBesideTheProgram) {
     const QString port = qEnvironmentVariable("KUVAR_TEST_COM");
     if (port.isEmpty())
@@ -43,11 +53,7 @@ TEST(WindowsWindow, ConnectFindStartAndCloseKeepTheSettingsBesideTheProgram) {
     TBoxAnswerer boxes;
     auto window = std::make_unique<TfKUVAR>(paths);
     TfKUVAR& w = *window;
-    w.show();
-    w.TopPanel.ePortNo->setEditText(port);
-    w.TopPanel.cbBaudrate->setEditText(QStringLiteral("115200"));
-    Click(w.TopPanel.btConnect);
-    ASSERT_TRUE(WaitFor([&] { return w.Link->PortOpen(); }, 10000));
+    ASSERT_TRUE(ShowConnected(w, port));
 
     Click(w.AcPage.btACIDFind);
     EXPECT_EQ(w.AcPage.eID->text(), QStringLiteral("1"));
@@ -83,11 +89,7 @@ TEST(WindowsWindow, PictureOfTheAttitudePageStreaming) {
     TBoxAnswerer boxes;
     auto window = std::make_unique<TfKUVAR>(DefaultAppPaths());
     TfKUVAR& w = *window;
-    w.show();
-    w.TopPanel.ePortNo->setEditText(port);
-    w.TopPanel.cbBaudrate->setEditText(QStringLiteral("115200"));
-    Click(w.TopPanel.btConnect);
-    ASSERT_TRUE(WaitFor([&] { return w.Link->PortOpen(); }, 10000));
+    ASSERT_TRUE(ShowConnected(w, port));
     Click(w.TopPanel.btGY);
     Click(w.GyPage.btGYIDfind);
     Click(w.GyPage.btGYSTART);
