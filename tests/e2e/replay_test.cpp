@@ -37,23 +37,29 @@ std::string PageCaseName(const ::testing::TestParamInfo<TPageCase>& info) {
     return info.param.name;
 }
 
-// What the window shows of one page: the three displays' texts and the chart's points.
+// What the window shows of one page: the three displays' texts, the chart's points and, on the
+// KUVAR-GY page, the indicator's pitch, roll and course.
 struct TPageState {
     QStringList displays;
     int points = 0;
+    std::array<float, 3> indicator{};
     bool operator==(const TPageState&) const = default;
 };
 
 TPageState StateOf(TfKUVAR& w, bool gy) {
-    if (gy)
+    if (gy) {
+        const TAbVCInd& attitude = *w.GyPage.abGYCircle;
         return {{w.GyPage.ssGYRoll->Text(), w.GyPage.ssGYPitch->Text(), w.GyPage.ssGYYaw->Text()},
-                w.GyPage.Chart2->Chart().Series(0).Count()};
+                w.GyPage.Chart2->Chart().Series(0).Count(),
+                {attitude.Pitch(), attitude.Roll(), attitude.Course()}};
+    }
     return {{w.AcPage.ssACX->Text(), w.AcPage.ssACY->Text(), w.AcPage.ssACZ->Text()},
             w.AcPage.Chart1->Chart().Series(0).Count()};
 }
 
 void PrintTo(const TPageState& s, std::ostream* os) {
-    *os << s.displays.join(QLatin1Char(' ')).toStdString() << " / " << s.points << " points";
+    *os << s.displays.join(QLatin1Char(' ')).toStdString() << " / " << s.points << " points / "
+        << s.indicator[0] << " " << s.indicator[1] << " " << s.indicator[2];
 }
 
 // Resident memory of this process in KiB.
