@@ -359,8 +359,9 @@ namespace {
 // no forgotten point.
 TEST(ChartNavigationAtTheBound, TheViewStopsAtTheFirstPointKept) {
     QTemporaryDir dir;
-    auto file = charts::THistoryFile::Open(dir.path(), 4096);
-    file->SetMaxBytes(1 << 20); // 32 chunks for four columns
+    // Chunks of 64 KiB, whole mapping units on Windows too.
+    auto file = charts::THistoryFile::Open(dir.path(), 8192);
+    file->SetMaxBytes(1 << 20); // 16 chunks for four columns
     SetAppExceptionHandler([](const std::exception&) {});
     charts::TChart chart(nullptr, file);
     for (const char* title : {"A", "B", "C"})
