@@ -46,9 +46,11 @@ void EventWorkerMain(std::shared_ptr<TVaCommSession> s, std::uint32_t mask) {
 
     // Sleeps out what is left of the spacing after the last receive step was raised: bytes that
     // come meanwhile would only gather until then, so the worker does not wake for the first of
-    // them. On a fast line the driver's queue is looked at meanwhile, as during a step. False:
-    // the port closed.
+    // them. On a fast line the driver's queue is looked at meanwhile, as during a step; a
+    // command written meanwhile cuts a stream's spacing short. False: the port closed.
     const auto gather = [&] {
+        if (s->written.exchange(false))
+            rule.CommandWritten();
         int wait = rule.GatherMs(TRxStepRule::Clock::now());
         if (wait <= 0)
             return true;
@@ -57,12 +59,20 @@ void EventWorkerMain(std::shared_ptr<TVaCommSession> s, std::uint32_t mask) {
             wait = rule.GatherMs(TRxStepRule::Clock::now(), unread);
         const bool fast =
             TRxStepRule::ReadsAheadWhileGathering(std::max<std::uint64_t>(unread, lastStepRead));
-        const int slice = fast ? TRxStepRule::kReadAheadPollMs : wait;
-        for (int left = wait; left > 0; left -= slice) {
-            if (port.Wait(false, false, std::min(left, slice)).status == TVaWaitStatus::Stopped)
+        const int slice = fast ? TRxStepRule::kReadAheadPollMs
+                               : static_cast<int>(TRxStepRule::kMinRxStepSpacing.count());
+        while (wait > 0) {
+            if (port.Wait(false, false, std::min(wait, slice)).status == TVaWaitStatus::Stopped)
                 return false;
             if (fast)
                 readAhead.work();
+            if (s->written.exchange(false))
+                rule.CommandWritten();
+            // A burst may fill the driver's queue meanwhile: then the step goes at once. (On a
+            // fast line the reading ahead keeps it from filling.)
+            if (!fast && port.QueueCounts(unread, unsent) != 0)
+                unread = 0;
+            wait = rule.GatherMs(TRxStepRule::Clock::now(), unread);
         }
         return true;
     };
