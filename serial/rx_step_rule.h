@@ -30,8 +30,9 @@ namespace kuvar::serial {
 //   than the driver's few KiB last at a fast stream), the driver's count is looked at every
 //   kReadAheadPollMs, and from kReadAheadFromBytes on its bytes go into the component's own
 //   receive queue of kReadAheadBytes; so it is while bytes gather before a step, once a line
-//   brings kReadAheadGatherFrom bytes or more between steps (a few thousand frames a second).
-//   Short steps, and slow lines, never read ahead.
+//   brings kReadAheadGatherFrom bytes or more between steps (a few thousand frames a second at
+//   a stream's spacing). Short steps, and slow lines, never read ahead: the worker then sleeps
+//   out the gathering in one.
 // - Periodic: modem lines and the transmit queue have no wake-up of their own, so they are
 //   looked at every kLinePollMs when watched.
 class TRxStepRule {
@@ -47,7 +48,7 @@ public:
     static constexpr int kReadAheadPollMs = 2;
     static constexpr std::uint32_t kReadAheadFromBytes = 1024;
     static constexpr std::size_t kReadAheadBytes = std::size_t{1} << 20;
-    static constexpr std::uint32_t kReadAheadGatherFrom = 256;
+    static constexpr std::uint32_t kReadAheadGatherFrom = 1024;
 
     TRxStepRule(bool wantRx, bool periodic) : wantRx_(wantRx), periodic_(periodic) {}
 

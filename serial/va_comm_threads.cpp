@@ -59,20 +59,16 @@ void EventWorkerMain(std::shared_ptr<TVaCommSession> s, std::uint32_t mask) {
             wait = rule.GatherMs(TRxStepRule::Clock::now(), unread);
         const bool fast =
             TRxStepRule::ReadsAheadWhileGathering(std::max<std::uint64_t>(unread, lastStepRead));
-        const int slice = fast ? TRxStepRule::kReadAheadPollMs
-                               : static_cast<int>(TRxStepRule::kMinRxStepSpacing.count());
+        if (!fast) // one sleep: a slow line cannot fill the driver's queue meanwhile
+            return port.Wait(false, false, wait).status != TVaWaitStatus::Stopped;
         while (wait > 0) {
-            if (port.Wait(false, false, std::min(wait, slice)).status == TVaWaitStatus::Stopped)
+            if (port.Wait(false, false, std::min(wait, TRxStepRule::kReadAheadPollMs)).status ==
+                TVaWaitStatus::Stopped)
                 return false;
-            if (fast)
-                readAhead.work();
+            readAhead.work();
             if (s->written.exchange(false))
                 rule.CommandWritten();
-            // A burst may fill the driver's queue meanwhile: then the step goes at once. (On a
-            // fast line the reading ahead keeps it from filling.)
-            if (!fast && port.QueueCounts(unread, unsent) != 0)
-                unread = 0;
-            wait = rule.GatherMs(TRxStepRule::Clock::now(), unread);
+            wait = rule.GatherMs(TRxStepRule::Clock::now());
         }
         return true;
     };
