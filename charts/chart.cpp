@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <limits>
@@ -506,7 +507,7 @@ bool TChart::Scroll(const TFrame& now, qint64 pixels) {
     // must be drawn point by point (a band per pixel column would take other points into its
     // columns).
     if (pixels <= 0 || paintPending_ || !isVisible() || !bottom_->AutomaticMaximum() ||
-        xAxis->rangeReversed() || xAxis->orientation() != Qt::Horizontal)
+        xAxis->rangeReversed() || xAxis->orientation() != Qt::Horizontal || !MovesPixelsCheaply())
         return false;
     const QCPGrid* leftGrid = yAxis->grid();
     if (leftGrid->realVisibility() && (!gridInPicture_ || gridPeriod_ == 0))
@@ -530,6 +531,15 @@ bool TChart::Scroll(const TFrame& now, qint64 pixels) {
     update(fresh);
     ++scrolls_;
     return true;
+}
+
+bool TChart::MovesPixelsCheaply() {
+    // X11's backing store moves a window's pixels on the X server, and from the first move on
+    // sends every later paint of the window through a server-side picture as well: measured at
+    // 850 frames a second, the X server then spent a point of CPU more than the replots saved.
+    // Other backing stores (Windows, offscreen) move them in the process's own memory.
+    static const bool cheaply = QGuiApplication::platformName() != QLatin1String("xcb");
+    return cheaply;
 }
 
 bool TChart::Covered(const QRect& area) const {

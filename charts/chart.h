@@ -143,6 +143,8 @@ private:
     bool Scroll(const TFrame& now, qint64 pixels);
     // Whether a widget lies over this part of the chart.
     bool Covered(const QRect& area) const;
+    // Whether the window's backing store moves pixels without costing more than it saves.
+    static bool MovesPixelsCheaply();
 
     TChartTitle* title_ = nullptr;
     std::unique_ptr<TChartAxis> left_;
