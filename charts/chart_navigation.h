@@ -78,6 +78,8 @@ protected:
 
 private:
     qint64 Points() const;
+    // The first point the history still keeps (0 until its bound made it forget the oldest).
+    qint64 Oldest() const;
     void SetView(double first, double last);
     void SyncScrollBar();
     // SyncScrollBar after a replot; spaced out while the view is live.
