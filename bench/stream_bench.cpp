@@ -321,6 +321,7 @@ int Run(const TOptions& o) {
         }
     };
     QObject::connect(&chart, &QCustomPlot::afterReplot, &w, [&] { ++replots; });
+    const long long scrolls0 = chart.Scrolls();
     // How soon the window answers: a thread posts a call every 10 ms, as input would come, and
     // the UI thread notes how long each one waited.
     std::vector<double> answerMs;
@@ -472,6 +473,8 @@ int Run(const TOptions& o) {
         std::printf("sent_to_receive_step_median_ms %.3f\n", Percentile(toStep, 0.5));
     }
     std::printf("chart_replots_per_second %.0f\n", replots / wall);
+    // Replots that moved the picture on screen and drew only what came into view.
+    std::printf("chart_scrolls_per_second %.0f\n", (chart.Scrolls() - scrolls0) / wall);
     std::printf("display_repaint_requests_per_second %.0f\n",
                 displays[0]->RepaintRequests() / wall);
     std::printf("window_paints_per_second %.0f\n", (w.PaintPacer->Paints() - paints0) / wall);

@@ -6,7 +6,9 @@
 
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -203,6 +205,30 @@ constexpr qint64 kReplotSpacingMs = 33;
 
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 
+// The pixels after which a line drawn with the pen looks the same again along its length: 1 for
+// a solid pen, the dash pattern's length for a dashed one, 0 when that is not a whole number.
+int DashPeriod(const QPen& pen) {
+    if (pen.style() == Qt::SolidLine)
+        return 1;
+    double length = 0;
+    for (const qreal dash : pen.dashPattern())
+        length += dash;
+    length *= std::max<qreal>(1, pen.widthF());
+    const double whole = std::round(length);
+    return whole >= 1 && std::abs(length - whole) < 1e-9 ? static_cast<int>(whole) : 0;
+}
+
+// Added to the whole-pixel positions of the points. Point positions repeat with the window's
+// width over its count of points, so many fall exactly on the raster engine's 1/64-pixel steps
+// (or halfway between), where the rounding of one replot's arithmetic against another's would
+// decide; this fraction of a step (the golden ratio's, far from every fraction of small
+// denominator) keeps every position clear of both.
+constexpr double kScrollBias = 0.6180339887498949 / 64;
+
+// The seam where the pixels a scroll moved meet those drawn afresh: the newest point of the
+// last picture carried the line's end cap, and antialiased lines reach a pixel beyond.
+constexpr int kScrollSeam = 3;
+
 void StyleAxis(QCPAxis* axis, bool drawn) {
     QPen line(kSilver, 1);
     axis->setBasePen(line);
@@ -223,6 +249,9 @@ TChart::TChart(QWidget* parent, std::shared_ptr<THistoryFile> history)
     : QCustomPlot(parent), history_(history ? std::move(history) : THistoryFile::Shared()),
       times_(history_, false) {
     setNoAntialiasingOnDrag(true);
+    // Every paint covers its region with the background picture: nothing beneath need be
+    // painted, and Qt may move the chart's pixels on screen (Scroll).
+    setAttribute(Qt::WA_OpaquePaintEvent);
     clock_.start();
     deferredReplot_.setSingleShot(true);
     deferredReplot_.setTimerType(Qt::PreciseTimer);
@@ -448,11 +477,92 @@ void TChart::Replot() {
     // Styles and bounds (whole changes) and the left axis move the grid lines in the picture.
     if (wholeChanged_ || !plotChanged_ || now.inner != frame_.inner || !(now.left == frame_.left))
         gridPicture_ = QPixmap();
+    // Only the points and the point axis move when the frame and the left axis stay.
+    const bool pointsOnly = !wholeChanged_ && plotChanged_ && now.outer == frame_.outer &&
+                            now.inner == frame_.inner && now.left == frame_.left &&
+                            now.leftFont == frame_.leftFont && now.leftColour == frame_.leftColour;
+    // The point axis in whole pixels: a live window that moves by some points moves every
+    // point by the same whole pixels, so the picture on screen can be moved along.
+    const QCPRange keys = xAxis->range();
+    const double scale = keys.size() > 0 ? now.inner.width() / keys.size() : 0;
+    const double offset = keys.lower * scale;
+    const bool sameScale = scale > 0 && scale == scrollScale_ && std::abs(offset) < 1e15;
+    const qint64 whole = std::abs(offset) < 1e15 ? std::llround(offset) : 0;
+    const qint64 moved = whole - scrollOffset_;
+    scrollScale_ = scale;
+    scrollOffset_ = whole;
+    scrollPhase_ = offset - static_cast<double>(whole) + kScrollBias;
     plotChanged_ = wholeChanged_ = false;
     frame_ = now;
     lastReplot_ = clock_.elapsed();
-    update(area);
+    if (!(pointsOnly && sameScale && Scroll(now, moved)))
+        update(area);
+    paintPending_ = true;
     emit afterReplot();
+}
+
+bool TChart::Scroll(const TFrame& now, qint64 pixels) {
+    // Only a live window (its right end the newest point) moves so; a held, scrolled or zoomed
+    // view is drawn whole. The left axis's grid lines must move by whole dots, and the lines
+    // must be drawn point by point (a band per pixel column would take other points into its
+    // columns).
+    if (pixels <= 0 || paintPending_ || !isVisible() || !bottom_->AutomaticMaximum() ||
+        xAxis->rangeReversed() || xAxis->orientation() != Qt::Horizontal || !MovesPixelsCheaply())
+        return false;
+    const QCPGrid* leftGrid = yAxis->grid();
+    if (leftGrid->realVisibility() && (!gridInPicture_ || gridPeriod_ == 0))
+        return false;
+    for (const auto& series : series_)
+        if (series->Visible() && !series->Graph()->DrawsEveryPoint())
+            return false;
+    // The left axis's ticks reach into the plot area and stay where they are: its columns are
+    // drawn afresh, as are those that came into view at the right and the labels below.
+    const QRect moving = now.inner.adjusted(-1, -1, 1, 1);
+    const int ticks = std::max({yAxis->tickLengthIn(), yAxis->subTickLengthIn(), 0}) + 2;
+    const QRect kept(QPoint(now.inner.left() + ticks, moving.top()),
+                     QPoint(now.inner.right(), moving.bottom()));
+    if (pixels > kept.width() / 2 || Covered(kept))
+        return false;
+    scroll(static_cast<int>(-pixels), 0, kept);
+    QRegion fresh(QRect(moving.topLeft(), QPoint(kept.left() - 1, moving.bottom())));
+    fresh += QRect(QPoint(kept.right() + 1 - static_cast<int>(pixels) - kScrollSeam, moving.top()),
+                   moving.bottomRight());
+    fresh += QRect(QPoint(now.outer.left(), now.inner.bottom() + 2), now.outer.bottomRight());
+    update(fresh);
+    ++scrolls_;
+    return true;
+}
+
+bool TChart::MovesPixelsCheaply() {
+    // X11's backing store moves a window's pixels on the X server, and from the first move on
+    // sends every later paint of the window through a server-side picture as well: measured at
+    // 850 frames a second, the X server then spent a point of CPU more than the replots saved.
+    // Other backing stores (Windows, offscreen) move them in the process's own memory.
+    static const bool cheaply = QGuiApplication::platformName() != QLatin1String("xcb");
+    return cheaply;
+}
+
+bool TChart::Covered(const QRect& area) const {
+    for (const QObject* child : children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (widget && widget->isVisible() && !widget->isWindow() &&
+            widget->geometry().intersects(area))
+            return true;
+    }
+    // Widgets stacked above the chart, or above any of its parents.
+    QRect r = area;
+    for (const QWidget* w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        r.translate(w->pos());
+        const QObjectList& siblings = w->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget*>(w)) + 1; i < siblings.size();
+             ++i) {
+            const auto* widget = qobject_cast<const QWidget*>(siblings[i]);
+            if (widget && widget->isVisible() && !widget->isWindow() &&
+                widget->geometry().intersects(r))
+                return true;
+        }
+    }
+    return false;
 }
 
 void TChart::RepaintNow() {
@@ -477,6 +587,7 @@ void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void TChart::paintEvent(QPaintEvent* event) {
     ++paints_;
+    paintPending_ = false;
     QCPPainter painter(this);
     Draw(painter, event->region());
 }
@@ -494,18 +605,36 @@ void TChart::DrawLayerable(QCPPainter& painter, const QRegion& region, QCPLayera
     }
 }
 
+int TChart::GridShift() const {
+    if (gridPeriod_ <= 1)
+        return 0;
+    const qint64 shift = scrollOffset_ % gridPeriod_;
+    return static_cast<int>(shift < 0 ? shift + gridPeriod_ : shift);
+}
+
 const QPixmap& TChart::GridPicture() {
     // The left axis's grid lines are the first thing drawn over the background, and they move
-    // only with that axis: a stream draws them with the background in one copy.
+    // only with that axis: a stream draws them with the background in one copy. The picture is
+    // one period of their dots wider, and is copied shifted by the point axis's scroll.
     if (!gridPicture_.isNull())
         return gridPicture_;
-    gridPicture_ = background().copy();
+    const QPixmap& plain = background();
     QCPGrid* grid = yAxis->grid();
     // In the picture they lie beneath the other grid lines, wherever those are drawn among the
     // grids; only antialiased lines would show the difference.
-    gridInPicture_ = !gridPicture_.isNull() && grid->realVisibility() && !grid->antialiased();
+    gridInPicture_ = !plain.isNull() && grid->realVisibility() && !grid->antialiased();
+    gridPeriod_ = gridInPicture_ ? DashPeriod(grid->pen()) : 0;
+    gridPicture_ = QPixmap(plain.width() + gridPeriod_, std::max(1, plain.height()));
+    QCPPainter painter(&gridPicture_);
+    // The background is the same in every column.
+    painter.drawPixmap(0, 0, plain);
+    if (gridPeriod_ > 0 && !plain.isNull())
+        painter.drawPixmap(QRect(plain.width(), 0, gridPeriod_, plain.height()), plain,
+                           QRect(0, 0, 1, plain.height()));
     if (gridInPicture_) {
-        QCPPainter painter(&gridPicture_);
+        DrawLayerable(painter, QRegion(gridPicture_.rect()), *grid);
+        // Again one period on, which the shifted copies reach at the right.
+        painter.translate(gridPeriod_, 0);
         DrawLayerable(painter, QRegion(gridPicture_.rect()), *grid);
     }
     return gridPicture_;
@@ -515,12 +644,35 @@ void TChart::Draw(QCPPainter& painter, const QRegion& region) {
     // The background first, rectangle by rectangle: under a clip of several rectangles the
     // raster engine blends a picture span by span on its worker threads instead of copying it.
     const QPixmap& picture = GridPicture();
-    for (const QRect& rect : region) {
+    // The grid lines span the plot area's columns; the picture's copy shifted by the scroll
+    // must not bring their dots beyond.
+    const QRect inner = axisRect()->rect();
+    const QRect gridArea = gridInPicture_
+                               ? TLayerableAccess::Clip(*yAxis->grid()).translated(0, -1) &
+                                     QRect(inner.left(), 0, inner.width(), height())
+                               : QRect();
+    const QPoint shift(GridShift(), 0);
+    const QPixmap plain = background();
+    for (const QRect& rect : region - gridArea) {
         painter.setClipRect(rect);
-        painter.drawPixmap(rect, picture, rect);
+        painter.drawPixmap(rect, plain, rect);
+    }
+    for (const QRect& rect : region& gridArea) {
+        painter.setClipRect(rect);
+        painter.drawPixmap(rect, picture, rect.translated(shift));
     }
     // Then every layer as QCPLayer::draw would, each layerable clipped to what of it the region
     // holds; one wholly outside is not drawn at all (the title and legend during a stream).
+    // Whatever goes by the point axis is drawn at its whole-pixel positions: the axis is moved by
+    // the phase for the drawing (QCustomPlot rounds unsmoothed lines before any transformation of
+    // the painter would apply), unheard by those who follow its range.
+    const QCPRange keys = xAxis->range();
+    const double across = frame_.inner.width();
+    if (scrollPhase_ != 0 && across > 0) {
+        const double by = scrollPhase_ * keys.size() / across;
+        const QSignalBlocker quiet(xAxis);
+        xAxis->setRange(keys.lower - by, keys.upper - by);
+    }
     const QCPLayerable* inPicture = gridInPicture_ ? yAxis->grid() : nullptr;
     for (int i = 0; i < layerCount(); ++i) {
         for (QCPLayerable* child : layer(i)->children()) {
@@ -528,6 +680,10 @@ void TChart::Draw(QCPPainter& painter, const QRegion& region) {
                 continue;
             DrawLayerable(painter, region, *child);
         }
+    }
+    if (!(xAxis->range() == keys)) {
+        const QSignalBlocker quiet(xAxis);
+        xAxis->setRange(keys);
     }
 }
 

@@ -104,6 +104,9 @@ public:
     // Lays the chart out for its picture and asks the window for the part that changed; the
     // picture itself is drawn at the window's next paint. What a requested replot runs.
     void Replot();
+    // Replots that moved the pixels already on screen along the point axis and asked for only
+    // what came into view (a live stream's replots).
+    long long Scrolls() const { return scrolls_; }
 
 signals:
     void DoubleClicked();
@@ -121,6 +124,9 @@ private:
     void DrawLayerable(QCPPainter& painter, const QRegion& region, QCPLayerable& child);
     const QPixmap& GridPicture();
     void PaintBackground();
+    // Where the left axis's grid lines lie in their picture: shifted by the point axis's
+    // scroll, so that their dots move with the points.
+    int GridShift() const;
 
     // What a replot's area depends on besides the changes asked for.
     struct TFrame {
@@ -132,6 +138,13 @@ private:
     };
     TFrame Frame() const;
     QRegion ReplotArea(const TFrame& now) const;
+    // A stream's replot that moved the point axis by `pixels` whole pixels and changed nothing
+    // else: moves what is on screen and asks for what came into view; false when it cannot.
+    bool Scroll(const TFrame& now, qint64 pixels);
+    // Whether a widget lies over this part of the chart.
+    bool Covered(const QRect& area) const;
+    // Whether the window's backing store moves pixels without costing more than it saves.
+    static bool MovesPixelsCheaply();
 
     TChartTitle* title_ = nullptr;
     std::unique_ptr<TChartAxis> left_;
@@ -155,6 +168,19 @@ private:
     bool wholeChanged_ = true;
     // The frame of the last replot.
     TFrame frame_;
+    // The point axis in whole pixels: each point is drawn scrollPhase_ (under half a pixel)
+    // from where the axis puts it, so that a moved axis moves every point by whole pixels
+    // (scrollOffset_) and the pixels of a picture can be moved along with it.
+    double scrollScale_ = 0; // pixels per point of the last replot
+    qint64 scrollOffset_ = 0;
+    double scrollPhase_ = 0;
+    // The left axis's grid lines repeat every gridPeriod_ pixels (their dots); 0 when they do
+    // not repeat by whole pixels, or are not in the grid picture.
+    int gridPeriod_ = 0;
+    // A replot asked for a paint that has not run yet: what is on screen is not the last
+    // picture, so it cannot be moved.
+    bool paintPending_ = false;
+    long long scrolls_ = 0;
     long long paints_ = 0;
     QElapsedTimer clock_;
     QTimer deferredReplot_;

@@ -59,7 +59,9 @@ TChartNavigation::TChartNavigation(TChart& chart, TCallbacks callbacks)
     // A click gives the chart the keyboard (space, arrows) without putting it in the tab chain.
     chart.setFocusPolicy(Qt::ClickFocus);
     chart.installEventFilter(this);
-    connect(&chart, &QCustomPlot::afterReplot, this, [this] { SyncScrollBar(); });
+    laterSync_.setSingleShot(true);
+    ConnectGuarded(&laterSync_, &QTimer::timeout, this, [this] { SyncScrollBar(); });
+    connect(&chart, &QCustomPlot::afterReplot, this, [this] { SyncAfterReplot(); });
     ConnectGuarded(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
         if (!syncing_)
             ScrollTo(value);
@@ -74,6 +76,7 @@ void TChartNavigation::Hold() {
     bottom.SetAutomaticMinimum(false);
     bottom.SetAutomaticMaximum(false);
     held_ = true;
+    synced_.invalidate();
     emit HeldChanged(true);
 }
 
@@ -81,6 +84,7 @@ void TChartNavigation::Live() {
     if (!held_)
         return;
     held_ = false;
+    synced_.invalidate();
     TChartAxis& bottom = chart_.BottomAxis();
     bottom.SetAutomaticMaximum(true);
     bottom.SetMinimum(std::min(liveMinimum_, bottom.Maximum()));
@@ -265,7 +269,21 @@ void TChartNavigation::PlaceScrollBar() {
     scrollBar_->setGeometry(plot.left(), bottom - kScrollBarHeight, plot.width(), kScrollBarHeight);
 }
 
+void TChartNavigation::SyncAfterReplot() {
+    // A live stream's replots move the thumb by a fraction of a pixel each, and every repaint of
+    // the bar repaints the chart beneath it: while live it follows a few times a second; a held
+    // view, and the first replot after Hold or Live, at once.
+    if (held_ || !synced_.isValid() || synced_.elapsed() >= kLiveSyncMs) {
+        SyncScrollBar();
+        return;
+    }
+    if (!laterSync_.isActive())
+        laterSync_.start(static_cast<int>(kLiveSyncMs - synced_.elapsed()));
+}
+
 void TChartNavigation::SyncScrollBar() {
+    laterSync_.stop();
+    synced_.start();
     const double first = First();
     const double span = std::max(0.0, Last() - first);
     const double newest = static_cast<double>(std::max<qint64>(0, Points() - 1));

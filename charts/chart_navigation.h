@@ -3,11 +3,13 @@
 
 #include "charts/chart.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QObject>
 #include <QPointF>
 #include <QScrollBar>
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 class QMenu;
@@ -31,6 +33,8 @@ public:
     };
     // The fewest points a zoom shows.
     static constexpr double kFewestPoints = 10;
+    // How often the scroll bar follows a live stream's replots.
+    static constexpr qint64 kLiveSyncMs = 250;
 
     // The scroll bar is made a child of the chart; place it with PlaceScrollBar.
     TChartNavigation(TChart& chart, TCallbacks callbacks);
@@ -78,6 +82,8 @@ private:
     qint64 Oldest() const;
     void SetView(double first, double last);
     void SyncScrollBar();
+    // SyncScrollBar after a replot; spaced out while the view is live.
+    void SyncAfterReplot();
     void ShowReadout(QPointF position);
 
     TChart& chart_;
@@ -90,6 +96,10 @@ private:
     bool dragging_ = false;
     double dragX_ = 0;
     bool syncing_ = false;
+    // When the scroll bar last followed the chart (invalid: the next replot syncs at once), and
+    // the sync that a live stream's replots leave for later.
+    QElapsedTimer synced_;
+    QTimer laterSync_;
 };
 
 } // namespace kuvar::charts

@@ -42,26 +42,39 @@ QPointF TSeriesPlot::Point(double key, double value) const {
     return mKeyAxis->orientation() == Qt::Horizontal ? QPointF(k, v) : QPointF(v, k);
 }
 
-void TSeriesPlot::draw(QCPPainter* painter) {
+bool TSeriesPlot::DrawnKeys(qint64& first, qint64& last) const {
     const qint64 size = values_.Size();
-    if (size == 0 || !mKeyAxis || !mValueAxis) {
-        return;
-    }
+    if (size == 0 || !mKeyAxis || !mValueAxis)
+        return false;
     QCPRange keys = mKeyAxis->range();
     keys.normalize();
     // One point beyond each edge, so that the line runs to the edge of the plot.
-    const qint64 first =
-        std::max(values_.First(), static_cast<qint64>(std::floor(keys.lower)) - 1);
-    const qint64 last = std::min<qint64>(size - 1, static_cast<qint64>(std::ceil(keys.upper)) + 1);
-    if (first > last) {
+    first = std::max(values_.First(), static_cast<qint64>(std::floor(keys.lower)) - 1);
+    last = std::min<qint64>(size - 1, static_cast<qint64>(std::ceil(keys.upper)) + 1);
+    return first <= last;
+}
+
+double TSeriesPlot::PixelsAcross(qint64 first, qint64 last) const {
+    return std::abs(Point(first, 0).x() - Point(last, 0).x()) +
+           std::abs(Point(first, 0).y() - Point(last, 0).y());
+}
+
+bool TSeriesPlot::DrawsEveryPoint() const {
+    qint64 first = 0;
+    qint64 last = 0;
+    return !DrawnKeys(first, last) ||
+           static_cast<double>(last - first) <= 2 * PixelsAcross(first, last) + 2;
+}
+
+void TSeriesPlot::draw(QCPPainter* painter) {
+    qint64 first = 0;
+    qint64 last = 0;
+    if (!DrawnKeys(first, last))
         return;
-    }
     painter->setPen(mPen);
     painter->setBrush(Qt::NoBrush);
     applyDefaultAntialiasingHint(painter);
-    const double pixels = std::abs(Point(first, 0).x() - Point(last, 0).x()) +
-                          std::abs(Point(first, 0).y() - Point(last, 0).y());
-    if (static_cast<double>(last - first) <= 2 * pixels + 2) {
+    if (static_cast<double>(last - first) <= 2 * PixelsAcross(first, last) + 2) {
         DrawEvery(painter, first, last);
     } else {
         DrawColumns(painter, first, last);

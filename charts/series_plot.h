@@ -17,6 +17,9 @@ public:
     TSeriesPlot(QCPAxis* keyAxis, QCPAxis* valueAxis, std::shared_ptr<THistoryFile> history);
 
     THistoryColumn& Values() { return values_; }
+    // Whether the points in view are drawn one by one (not a band per pixel column): a line
+    // that then only moves along the key axis by whole pixels looks the same where it was.
+    bool DrawsEveryPoint() const;
     const THistoryColumn& Values() const { return values_; }
 
     double selectTest(const QPointF& pos, bool onlySelectable,
@@ -32,6 +35,9 @@ protected:
 
 private:
     QPointF Point(double key, double value) const;
+    // The points drawn for the present key range, one beyond each edge; false for none.
+    bool DrawnKeys(qint64& first, qint64& last) const;
+    double PixelsAcross(qint64 first, qint64 last) const;
     void DrawEvery(QCPPainter* painter, qint64 first, qint64 last) const;
     void DrawColumns(QCPPainter* painter, qint64 first, qint64 last) const;
 

@@ -13,10 +13,18 @@ int TRxStepRule::WaitTimeoutMs() const {
 }
 
 int TRxStepRule::GatherMs(Clock::time_point now) const {
-    const auto due = lastRxStep_ + kMinRxStepSpacing;
+    if (!stepped_)
+        return 0;
+    const auto due = lastRxStep_ + Spacing();
     if (now >= due)
         return 0;
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due - now).count());
+}
+
+void TRxStepRule::StepRaised(Clock::time_point at) {
+    streaming_ = stepped_ && at - lastRxStep_ <= kStreamGap;
+    stepped_ = true;
+    lastRxStep_ = at;
 }
 
 bool TRxStepRule::RaiseHeld(std::uint32_t unread) {

@@ -346,6 +346,7 @@ int TVaCustomComm::WriteData(const void* data, int count) {
     // Once the device has gone nothing would ever be sent: say so rather than queue.
     if (session_->lost.load())
         RaiseCommError("Write error (%d), %s", EIO);
+    session_->written.store(true);
     if (directWrite_)
         return WriteDirect(static_cast<const char*>(data), count);
     if (!writeWorker_->Enqueue(data, static_cast<std::size_t>(count), buffers_.WriteTimeout()))

@@ -46,9 +46,11 @@ void EventWorkerMain(std::shared_ptr<TVaCommSession> s, std::uint32_t mask) {
 
     // Sleeps out what is left of the spacing after the last receive step was raised: bytes that
     // come meanwhile would only gather until then, so the worker does not wake for the first of
-    // them. On a fast line the driver's queue is looked at meanwhile, as during a step. False:
-    // the port closed.
+    // them. On a fast line the driver's queue is looked at meanwhile, as during a step; a
+    // command written meanwhile cuts a stream's spacing short. False: the port closed.
     const auto gather = [&] {
+        if (s->written.exchange(false))
+            rule.CommandWritten();
         int wait = rule.GatherMs(TRxStepRule::Clock::now());
         if (wait <= 0)
             return true;
@@ -57,12 +59,16 @@ void EventWorkerMain(std::shared_ptr<TVaCommSession> s, std::uint32_t mask) {
             wait = rule.GatherMs(TRxStepRule::Clock::now(), unread);
         const bool fast =
             TRxStepRule::ReadsAheadWhileGathering(std::max<std::uint64_t>(unread, lastStepRead));
-        const int slice = fast ? TRxStepRule::kReadAheadPollMs : wait;
-        for (int left = wait; left > 0; left -= slice) {
-            if (port.Wait(false, false, std::min(left, slice)).status == TVaWaitStatus::Stopped)
+        if (!fast) // one sleep: a slow line cannot fill the driver's queue meanwhile
+            return port.Wait(false, false, wait).status != TVaWaitStatus::Stopped;
+        while (wait > 0) {
+            if (port.Wait(false, false, std::min(wait, TRxStepRule::kReadAheadPollMs)).status ==
+                TVaWaitStatus::Stopped)
                 return false;
-            if (fast)
-                readAhead.work();
+            readAhead.work();
+            if (s->written.exchange(false))
+                rule.CommandWritten();
+            wait = rule.GatherMs(TRxStepRule::Clock::now());
         }
         return true;
     };

@@ -46,6 +46,9 @@ struct TVaCommSession {
     std::atomic<bool> lost{false};
     // Set by direct writes, so that the event worker watches the driver's queue drain.
     std::atomic<bool> txPending{false};
+    // Set by every write of the component: the event worker raises the next receive step
+    // without a stream's spacing, so that a reply is not held for it.
+    std::atomic<bool> written{false};
     // Bytes read by the component so far; the event worker tells by it whether a receive
     // handler read anything.
     std::atomic<std::uint64_t> bytesRead{0};

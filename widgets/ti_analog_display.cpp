@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace kuvar {
@@ -45,7 +46,7 @@ void TiAnalogDisplay::SetValue(double v) {
     if (v == value_ || (std::isnan(v) && std::isnan(value_)))
         return;
     value_ = v;
-    RequestRepaint();
+    RequestRepaint(true);
     emit changed(this);
 }
 
@@ -96,7 +97,7 @@ void TiAnalogDisplay::SetUpdateFrameRate(int v) {
     Store(updateFrameRate_, v);
 }
 
-void TiAnalogDisplay::RequestRepaint() {
+void TiAnalogDisplay::RequestRepaint(bool textOnly) {
     if (autoFrameRate_ && updateFrameRate_ > 0) {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         const qint64 interval = 1000 / updateFrameRate_;
@@ -117,10 +118,16 @@ void TiAnalogDisplay::RequestRepaint() {
     ++requests_;
     // A stream sets the displays several times between two paints; Qt's update works out the
     // window's dirty region at each call.
-    if (updateAsked_ && isVisible())
+    const TAsked want = textOnly ? TAsked::Text : TAsked::Whole;
+    if (asked_ >= want && isVisible())
         return;
-    updateAsked_ = true;
-    update();
+    asked_ = std::max(asked_, want);
+    // A new value changes nothing outside the text's rectangle (the text is clipped to it): the
+    // frame and the rest of the face stay as they are on screen.
+    if (textOnly)
+        update(DisplayTextRect(width(), height(), borderStyle_, alignment_, alignmentMargin_));
+    else
+        update();
 }
 
 QString TiAnalogDisplay::Text() const {
@@ -165,7 +172,7 @@ void TiAnalogDisplay::PaintTo(QPainter& p) const {
 }
 
 void TiAnalogDisplay::paintEvent(QPaintEvent*) {
-    updateAsked_ = false;
+    asked_ = TAsked::Nothing;
     if (width() <= 0 || height() <= 0)
         return;
     QPainter p(this);

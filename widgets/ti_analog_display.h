@@ -77,7 +77,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    void RequestRepaint();
+    // textOnly: only the text changed (a new value), and only its rectangle is painted again.
+    void RequestRepaint(bool textOnly = false);
     template <class T> void Store(T& field, const T& v) {
         if (!(field == v)) {
             field = v;
@@ -104,8 +105,10 @@ private:
     qint64 lastHonoured_ = -1;
     bool pending_ = false;
     int requests_ = 0;
-    // An update has been asked for since the last paint: further values only wait for it.
-    bool updateAsked_ = false;
+    // What has been asked to be painted again since the last paint: further values only wait
+    // for it.
+    enum class TAsked { Nothing, Text, Whole };
+    TAsked asked_ = TAsked::Nothing;
 };
 
 } // namespace kuvar

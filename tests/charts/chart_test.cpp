@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace kuvar;
@@ -352,4 +354,88 @@ TEST_F(ChartTest, AStreamPaintsOnlyThePlotAreaAndTheWindowShowsTheWholeChart) {
     }
     EXPECT_GT(paintsShown, 0);    // the title's changes reach the whole chart
     EXPECT_GT(boxPaintsShown, 0); // and the new labels reach the box
+}
+
+// A live stream's replots move the pixels already on screen along the point axis and draw only
+// the columns that came into view (and the labels below); the window then shows exactly what a
+// whole redraw of the same points draws. Cases: the page's chart (more points than pixels), a
+// few wide-spaced points, lines leaving the plot above and below, and gaps in a line.
+TEST(ChartScroll, AScrolledPictureEqualsAWholeRedrawOfTheSamePoints) {
+    struct Case {
+        const char* name;
+        QSize size;
+        int window;   // points in view
+        int perPaint; // points between two pictures
+        std::function<double(int point, int line)> value;
+    } cases[] = {
+        {"the page's chart", QSize(700, 330), 1000, 29,
+         [](int p, int s) { return 900 * std::sin(p * 0.05 * (s + 1)) + 300 * s; }},
+        {"few points, far apart", QSize(420, 300), 20, 1,
+         [](int p, int s) { return ((p * (s + 1)) % 37) * 40.0; }},
+        {"lines beyond the axis", QSize(500, 300), 300, 7,
+         [](int p, int s) { return (p % 9 - 4) * 1200.0 + s * 150; }},
+        {"gaps in a line", QSize(500, 300), 400, 13,
+         [](int p, int s) {
+             return (p / 10 + s) % 5 == 0 ? std::numeric_limits<double>::quiet_NaN()
+                                          : 500.0 * ((p + s) % 7);
+         }},
+    };
+    for (const Case& c : cases) {
+        TChart chart;
+        for (const char* title : {"X", "Y", "Z"})
+            chart.AddSeries(QString::fromLatin1(title), Qt::red);
+        chart.Series(1).SetColor(Qt::yellow);
+        chart.Series(2).SetColor(Qt::green);
+        chart.resize(c.size);
+        chart.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chart)) << c.name;
+        int added = 0;
+        const auto add = [&](int count) {
+            for (int i = 0; i < count; ++i, ++added)
+                chart.AddRow({c.value(added, 0), c.value(added, 1), c.value(added, 2)});
+            chart.BottomAxis().SetAutomaticMinimum(false);
+            if (added > c.window)
+                chart.BottomAxis().SetMinimum(added - 1 - c.window);
+        };
+        // What the window shows, once the replot's paint has run.
+        const auto shown = [&] {
+            QTest::qWait(40); // past the spacing of replots
+            QCoreApplication::processEvents();
+            QTest::qWait(20);
+            return chart.screen()
+                ->grabWindow(chart.winId())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        add(c.window + 5);
+        shown();
+        const long long scrollsBefore = chart.Scrolls();
+        for (int round = 0; round < 12; ++round) {
+            add(c.perPaint);
+            const QImage streamed = shown();
+            const QImage whole = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(streamed.size(), whole.size()) << c.name;
+            int differ = 0;
+            QPoint first(-1, -1);
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x)
+                    if (streamed.pixel(x, y) != whole.pixel(x, y) && differ++ == 0)
+                        first = QPoint(x, y);
+            EXPECT_EQ(differ, 0) << c.name << ", round " << round << ": first at " << first.x()
+                                 << "," << first.y();
+        }
+        EXPECT_GT(chart.Scrolls(), scrollsBefore) << c.name << ": the stream moved the picture";
+        // A view moved by hand (the bounds no longer the live window's) is drawn whole.
+        const long long live = chart.Scrolls();
+        chart.BottomAxis().SetAutomaticMaximum(false);
+        chart.BottomAxis().SetMaximum(added - 1 - c.perPaint);
+        chart.BottomAxis().SetMinimum(added - 1 - c.perPaint - c.window);
+        shown();
+        chart.BottomAxis().SetMaximum(added - 1);
+        chart.BottomAxis().SetMinimum(added - 1 - c.window);
+        const QImage movedByHand = shown();
+        EXPECT_EQ(movedByHand, chart.grab().toImage().convertToFormat(QImage::Format_RGB32))
+            << c.name << ", moved by hand";
+        EXPECT_EQ(chart.Scrolls(), live) << c.name;
+    }
 }

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -238,6 +239,53 @@ TEST_F(Link, AWindowBusyLongerThanTheDriverHoldsLosesNoFrameOfTheFastestStream) 
     EXPECT_EQ(logged.mid(0, sent.size()), sent);
     EXPECT_LE(logged.size() - sent.size(), 10);
     EXPECT_EQ(points.Count() - before, logged.size());
+}
+
+// While a stream runs, receive steps come about once per screen refresh; at the fastest stream
+// the window is measured at (50,000 frames a second, on a line of 20,000,000 bits a second) each
+// step then carries hundreds of frames, and every frame the module sent is charted, in order.
+TEST_F(Link, EveryFrameOfAFiftyThousandFramesASecondStreamIsChartedInOrder) {
+    const QString sentLog = simDir.filePath(QStringLiteral("frames.log"));
+    TSimProcess sim(QStringLiteral("ac"), simDir.filePath(QStringLiteral("ac")),
+                    {QStringLiteral("--baud"), QStringLiteral("4000000"),
+                     QStringLiteral("--wire-rate"), QStringLiteral("20000000"),
+                     QStringLiteral("--flood"), QStringLiteral("50000"),
+                     QStringLiteral("--log-frames"), sentLog});
+    ASSERT_TRUE(sim.Started());
+    ASSERT_TRUE(fixture.OpenPort(sim.Link(), QStringLiteral("256000")));
+    // The window's list stops at 256000; the line runs at the module's rate.
+    w.Link->VaComm1->SetUserBaudrate(4000000);
+    const charts::TLineSeries& x = w.AcPage.Chart1->Chart().Series(0);
+    const long before = x.Count();
+    fixture.ClickButton(w.AcPage.btACStart);
+    ASSERT_TRUE(WaitFor([&] { return x.Count() > before + 1000; }, 5000));
+    Delay(1500);
+    sim.Pause();
+    long shown = -1;
+    while (shown != x.Count()) {
+        shown = x.Count();
+        Delay(300);
+    }
+    QFile file(sentLog);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<double> sent;
+    while (!file.atEnd()) {
+        // "<clock> [1 02 +00123 -00045 +01000]": X is the frame's second field after the ID.
+        const QString frame =
+            QString::fromLatin1(file.readLine().trimmed()).section(QLatin1Char(' '), 1);
+        sent.push_back(frame.section(QLatin1Char(' '), 2, 2).toDouble());
+    }
+    ASSERT_GT(sent.size(), 20000u);
+    const long charted = x.Count() - before;
+    // The simulator logs what it has written, so the pause may have caught a last few written
+    // frames not yet logged.
+    ASSERT_GE(charted, static_cast<long>(sent.size()));
+    EXPECT_LE(charted - static_cast<long>(sent.size()), 100);
+    long mismatch = -1;
+    for (std::size_t i = 0; i < sent.size() && mismatch < 0; ++i)
+        if (x.YValue(static_cast<int>(before + static_cast<long>(i))) != sent[i])
+            mismatch = static_cast<long>(i);
+    EXPECT_EQ(mismatch, -1) << "the first frame charted otherwise than sent";
 }
 
 TEST(LinkPictures, MissingPictureLeavesThePortOpenButNotMarkedOpen) {

@@ -56,6 +56,47 @@ TEST(RxStepRule, BytesSoonAfterAStepGatherForTheRestOfTheSpacing) {
     EXPECT_EQ(rule.GatherMs(t0 + 1s), 0);
 }
 
+// Once the line streams (steps come one after the other) the spacing grows to about a screen
+// refresh; a command written, a quiet spell or a full driver queue bring bytes on sooner.
+TEST(RxStepRule, AStreamIsPacedToTheScreenWithoutHoldingRepliesOrAQuietLine) {
+    constexpr int kShort = static_cast<int>(TRxStepRule::kMinRxStepSpacing.count());
+    constexpr int kStream = static_cast<int>(TRxStepRule::kStreamRxStepSpacing.count());
+    struct Case {
+        const char* name;
+        std::vector<Clock::duration> steps; // when steps were raised, from t0
+        bool commandWritten;                // after the last step
+        Clock::duration asked;              // when bytes come, from the last step
+        std::uint32_t unread;
+        int gather;
+    } cases[] = {
+        {"the first bytes of a quiet line", {}, false, 0ms, 30, 0},
+        {"one step is no stream yet", {0ms}, false, 1ms, 30, kShort - 1},
+        {"back-to-back steps: a stream", {0ms, 4ms}, false, 1ms, 30, kStream - 1},
+        {"a stream's steps a refresh apart", {0ms, 4ms, 20ms, 36ms}, false, 10ms, 30, kStream - 10},
+        {"a step held up by a long paint", {0ms, 4ms, 20ms, 50ms}, false, 1ms, 30, kStream - 1},
+        {"a command's reply", {0ms, 4ms, 20ms}, true, 1ms, 30, kShort - 1},
+        {"a reply after the short spacing", {0ms, 4ms, 20ms}, true, 5ms, 30, 0},
+        {"a full driver queue", {0ms, 4ms, 20ms}, false, 1ms, TRxStepRule::kFullDriverQueue, 0},
+        {"bytes after a refresh", {0ms, 4ms}, false, 16ms, 30, 0},
+        {"after a quiet spell", {0ms, 4ms, 20ms, 200ms}, false, 1ms, 30, kShort - 1},
+    };
+    for (const Case& c : cases) {
+        TRxStepRule rule(true, false);
+        const Clock::time_point t0 = Clock::now();
+        Clock::time_point last = t0;
+        for (const Clock::duration at : c.steps) {
+            last = t0 + at;
+            rule.StepRaised(last);
+            rule.StepEnded(true, 0);
+        }
+        if (c.commandWritten)
+            rule.CommandWritten();
+        EXPECT_EQ(rule.GatherMs(last + c.asked, c.unread), c.gather) << c.name;
+        // However the line goes, nothing waits longer than a stream's spacing.
+        EXPECT_LE(rule.GatherMs(last), kStream) << c.name;
+    }
+}
+
 TEST(RxStepRule, HeldBytesRaiseAgainOnlyWhenMoreComeOrTheQueueIsFull) {
     struct Step {
         std::uint32_t unread;

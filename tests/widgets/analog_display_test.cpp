@@ -3,11 +3,14 @@
 #include "widgets/ti_analog_display.h"
 
 #include <QCoreApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kuvar;
 
@@ -104,6 +107,60 @@ TEST_F(DisplayFixture, TheWindowShowsTheLastValueSetBetweenPaints) {
     EXPECT_EQ(shown(), Paint());
 }
 
+// A new value repaints the text's rectangle only, the edge staying as it is on screen; a change
+// of look asked for before the paint still repaints the whole display, whatever comes after it,
+// and the window always shows what a whole paint draws.
+TEST_F(DisplayFixture, ANewValueRepaintsOnlyItsTextUnlessTheLookChangedToo) {
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QCoreApplication::processEvents();
+    struct TPainted : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } painted;
+    d.installEventFilter(&painted);
+    const QRect text =
+        DisplayTextRect(d.width(), d.height(), d.BorderStyle(), d.Alignment(), d.AlignmentMargin());
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool textOnly;
+    } cases[] = {
+        {"values",
+         [&] {
+             d.SetValue(12.5);
+             d.SetValue(-3);
+         },
+         true},
+        {"a colour, then a value",
+         [&] {
+             d.SetBackGroundColor(Qt::blue);
+             d.SetValue(7);
+         },
+         false},
+        {"a value, then a colour",
+         [&] {
+             d.SetValue(8);
+             d.SetFontColor(Qt::yellow);
+         },
+         false},
+        {"a value again", [&] { d.SetValue(9.5); }, true},
+    };
+    for (const auto& c : cases) {
+        painted.region = QRegion();
+        c.change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(painted.region, c.textOnly ? QRegion(text) : QRegion(d.rect())) << c.name;
+        EXPECT_EQ(d.screen()->grabWindow(d.winId()).toImage().convertToFormat(QImage::Format_RGB32),
+                  Paint())
+            << c.name;
+    }
+}
+
 TEST_F(DisplayFixture, InstanceLooksLimeOnBlackWithALoweredEdge) {
     EXPECT_EQ(d.size(), QSize(129, 30));
     d.SetValue(-123.4);
@@ -142,4 +199,3 @@ TEST_F(DisplayFixture, NegativePrecisionIsIgnored) {
     d.SetPrecision(-2);
     EXPECT_EQ(d.Precision(), 1);
 }
-
