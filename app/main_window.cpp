@@ -13,9 +13,7 @@
 #include "charts/export_dialog.h"
 #include "charts/history_file.h"
 #include "modules/control_text.h"
-#include "modules/gy_commands.h"
 #include "modules/page_builder.h"
-#include "modules/page_controls.h"
 #include "modules/page_events.h"
 
 #include <QCloseEvent>
@@ -37,8 +35,6 @@ static void InitAppResource() {
 }
 
 namespace kuvar {
-
-using protocol::Control;
 
 namespace {
 constexpr int kClientWidth = 1133;
@@ -164,12 +160,9 @@ void TfKUVAR::ConnectHandlers() {
     ConnectGuarded(top.AbColBitBtn2, &TAbColBitBtn::clicked, this, [this] { AbColBitBtn2Click(); });
     ConnectGuarded(top.btConnect, &TAbColBitBtn::clicked, this, [this] { btConnectClick(); });
     ConnectGuarded(top.btRecord, &TAbColBitBtn::clicked, this, [this] { btRecordClick(); });
-    ConnectGuarded(left.bt360Send1, &QPushButton::clicked, this,
-                   [this] { bt360SendClick(Control::edSend1); });
-    ConnectGuarded(left.bt360Send2, &QPushButton::clicked, this,
-                   [this] { bt360SendClick(Control::edSend2); });
-    ConnectGuarded(left.bt360Send3, &QPushButton::clicked, this,
-                   [this] { bt360SendClick(Control::edSend3); });
+    ConnectGuarded(left.bt360Send1, &QPushButton::clicked, this, [this] { bt360SendClick(1); });
+    ConnectGuarded(left.bt360Send2, &QPushButton::clicked, this, [this] { bt360SendClick(2); });
+    ConnectGuarded(left.bt360Send3, &QPushButton::clicked, this, [this] { bt360SendClick(3); });
     ConnectGuarded(left.btClear, &QPushButton::clicked, this, [this] { btClearClick(); });
     // Enter in a manual line presses its Send button.
     ConnectGuarded(left.edSend1, &QLineEdit::returnPressed, this,
@@ -189,8 +182,8 @@ void TfKUVAR::ConnectHandlers() {
                    [this] { btACSpectrumClick(); });
     AcPage.btACSpectrum->setToolTip(tr("Amplitude spectrum of the three axes (%1)")
                                         .arg(spectrum->key().toString(QKeySequence::NativeText)));
-    modules::ConnectAcPage(AcPage, Link->State, *Link, AcPrev);
-    modules::ConnectGyPage(GyPage, Link->State, *Link);
+    Link->ConnectPage(AcPage);
+    Link->ConnectPage(GyPage);
     Views->Connect();
     modules::OnPageShown(AcPage.sheet, [this] { TabSheet3Show(); });
     modules::OnPageShown(GyPage.sheet, [this] { TabSheet4Show(); });
@@ -286,7 +279,7 @@ void TfKUVAR::FormCreate() {
             AcPage.Chart1->ResetRangeBoxes();
             GyPage.Chart2->ResetRangeBoxes();
         }
-        Link->State.RxMode = 0;
+        Link->ResetRxMode();
         ListPorts();
         btACClick();
     });
@@ -390,12 +383,12 @@ void TfKUVAR::ShowPage(int index) {
 }
 
 void TfKUVAR::btACClick() {
-    Link->State.RxMode = 0;
+    Link->ResetRxMode();
     ShowPage(2);
 }
 
 void TfKUVAR::btGYClick() {
-    Link->State.RxMode = 0;
+    Link->ResetRxMode();
     ShowPage(3);
 }
 
@@ -427,7 +420,7 @@ void TfKUVAR::btConnectClick() {
     Link->btConnectClick();
 }
 
-void TfKUVAR::bt360SendClick(Control line) {
+void TfKUVAR::bt360SendClick(int line) {
     Link->ManualSend(line);
 }
 
@@ -496,36 +489,25 @@ void TfKUVAR::FlushLog() {
     receiveLog_->Flush();
 }
 
-QWidget* TfKUVAR::LinkControl(Control control) const {
-    if (QWidget* widget = modules::PageControl(AcPage, GyPage, control))
-        return widget;
-    switch (control) {
-    case Control::ePortNo:
-        return TopPanel.ePortNo;
-    case Control::cbBaudrate:
-        return TopPanel.cbBaudrate;
-    case Control::edSend1:
-        return LeftColumn.edSend1;
-    case Control::edSend2:
-        return LeftColumn.edSend2;
-    case Control::edSend3:
-        return LeftColumn.edSend3;
+QString TfKUVAR::ModuleIdText(protocol::Page page) const {
+    return modules::ControlText(page == protocol::Page::Ac ? static_cast<QWidget*>(AcPage.eID)
+                                                           : GyPage.edGYID);
+}
+
+QString TfKUVAR::ManualLineText(int line) const {
+    const QLineEdit* lines[] = {LeftColumn.edSend1, LeftColumn.edSend2, LeftColumn.edSend3};
+    return modules::ControlText(lines[line - 1]);
+}
+
+protocol::IModuleReplies* TfKUVAR::ModuleReplies(protocol::ModulePage page) {
+    switch (page) {
+    case protocol::ModulePage::Ac:
+        return &AcPage;
+    case protocol::ModulePage::Gy:
+        return &GyPage;
     default:
-        throw std::logic_error("Unknown control");
+        return nullptr;
     }
-}
-
-QString TfKUVAR::ControlText(Control control) const {
-    return modules::ControlText(LinkControl(control));
-}
-
-void TfKUVAR::SetControlText(Control control, const QString& text) {
-    modules::SetControlText(LinkControl(control), text);
-}
-
-void TfKUVAR::SetControlChecked(Control control, bool checked) {
-    if (auto* button = qobject_cast<QAbstractButton*>(LinkControl(control)))
-        button->setChecked(checked);
 }
 
 void QuitWhenClosed(TfKUVAR& window) {

@@ -10,7 +10,6 @@
 #include "app/user_settings.h"
 #include "app/window_canvas.h"
 #include "app/window_panels.h"
-#include "modules/ac_commands.h"
 #include "modules/ac_page.h"
 #include "modules/ac_spectrum_dialog.h"
 #include "modules/gy_page.h"
@@ -61,7 +60,8 @@ public:
     void TabSheet3Show();
     void TabSheet4Show();
     void btConnectClick();
-    void bt360SendClick(protocol::Control line);
+    // The Send button of manual line 1, 2 or 3.
+    void bt360SendClick(int line);
     void btClearClick();
     void btRecordClick();
     // Opens the accelerometer's spectrum view beside the window, or closes it when it is open.
@@ -81,9 +81,9 @@ public:
     void ShowMessage(const QString& text) override;
     void AppendLog(const QString& line) override;
     void FlushLog() override;
-    QString ControlText(protocol::Control control) const override;
-    void SetControlText(protocol::Control control, const QString& text) override;
-    void SetControlChecked(protocol::Control control, bool checked) override;
+    QString ModuleIdText(protocol::Page page) const override;
+    QString ManualLineText(int line) const override;
+    protocol::IModuleReplies* ModuleReplies(protocol::ModulePage page) override;
 
     QString LastErrorText;
     TUserSetRecord UserSetRecord;
@@ -99,9 +99,8 @@ public:
     modules::TAcPage AcPage; // TabSheet3
     modules::TGyPage GyPage; // TabSheet4
     QStatusBar* StatusBar1 = nullptr;
-    // The pages' measurement views (the AC offsets live there) and the AC page's remembered values.
+    // The pages' measurement views (the AC offsets live there).
     std::unique_ptr<modules::TMeasurementViews> Views;
-    modules::TAcPrevious AcPrev;
     std::unique_ptr<TLinkController> Link;
     // ePortNo's list of ports.
     std::unique_ptr<TPortCombo> Ports;
@@ -138,7 +137,6 @@ private:
     void RecordFromControls();
     void ShowPage(int index);
     void SetModuleLabels(QLabel* active);
-    QWidget* LinkControl(protocol::Control control) const;
     QWidget* SettingsControl(const char* name) const;
 
     TAppPaths paths_;

@@ -112,9 +112,10 @@ void RunFrames(benchmark::State& state, std::int32_t rxMode, const char* mode,
                charts::TStripChart& strip, int page) {
     ShowPage(page);
     FillChart(strip, state.range(0));
-    window->Link->State.RxMode = rxMode;
-    window->Link->State.StreamPaused = false;
-    protocol::ReplyDispatcher dispatcher(window->Link->State, *window->Link, window->Views.get());
+    window->Link->TestSeam().State.RxMode = rxMode;
+    window->Link->TestSeam().State.StreamPaused = false;
+    protocol::ReplyDispatcher dispatcher(window->Link->TestSeam().State, *window->Link,
+                                         window->Views.get());
     const auto texts = StreamTexts(mode);
     unsigned i = 0;
     for (auto _ : state) {
@@ -224,9 +225,10 @@ void BM_StreamSecond(benchmark::State& state) {
     // Scrolled to its last line, as a stream keeps it.
     memo.verticalScrollBar()->setValue(memo.verticalScrollBar()->maximum());
     QCoreApplication::processEvents();
-    window->Link->State.RxMode = protocol::RxModes::AcStream;
-    window->Link->State.StreamPaused = false;
-    protocol::ReplyDispatcher dispatcher(window->Link->State, *window->Link, window->Views.get());
+    window->Link->TestSeam().State.RxMode = protocol::RxModes::AcStream;
+    window->Link->TestSeam().State.StreamPaused = false;
+    protocol::ReplyDispatcher dispatcher(window->Link->TestSeam().State, *window->Link,
+                                         window->Views.get());
     const auto texts = StreamTexts("02");
     unsigned next = 0;
     for (auto _ : state)

@@ -224,7 +224,7 @@ int Run(const TOptions& o) {
         return 1;
     }
     if (o.lineRate > 0) {
-        w.Link->VaComm1->SetUserBaudrate(o.lineRate);
+        w.Link->TestSeam().VaComm1.SetUserBaudrate(o.lineRate);
     }
 
     // The port open and no stream.
@@ -308,8 +308,8 @@ int Run(const TOptions& o) {
     std::vector<double> rxStepMs;
     std::vector<std::pair<long long, long>> rxStarts; // when a step began, points before it
     rxStepMs.reserve(static_cast<std::size_t>(expected * 1.5 + 10000));
-    auto onRx = w.Link->VaComm1->OnRxChar;
-    w.Link->VaComm1->OnRxChar = [&](kuvar::serial::TVaCustomComm* c, int n) {
+    auto onRx = w.Link->TestSeam().VaComm1.OnRxChar;
+    w.Link->TestSeam().VaComm1.OnRxChar = [&](kuvar::serial::TVaCustomComm* c, int n) {
         const long long at = MonotonicNs();
         if (rxStarts.size() < rxStepMs.capacity()) {
             rxStarts.push_back({at, chart.Series(0).Count()});

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "modules/ac_page.h"
 
+#include "modules/command_steps.h"
 #include "modules/page_builder.h"
 
 namespace kuvar::modules {
@@ -51,6 +52,25 @@ void TAcPage::Build(QWidget* tabSheet) {
     ssACZ = Display(p, "ssACZ");
     Chart1 = AcChart(p);
     cbChart1LeftAuto = Chart1->AutoRangeBox();
+}
+
+void TAcPage::ShowIdentity(const std::string& id, const std::string& mode,
+                           const std::string& scale) {
+    SetTextOf(eID, id);
+    SetTextOf(cbACScale, scale);
+    SetTextOf(cbACMode, mode);
+}
+
+void TAcPage::ShowInterval(const std::string& interval) {
+    SetTextOf(edACINT, interval);
+}
+
+void TAcPage::ShowScale(const std::string& scale) {
+    SetTextOf(cbACScale, scale);
+}
+
+void TAcPage::ShowVersion(const std::string& version) {
+    SetTextOf(edACVersion, version);
 }
 
 } // namespace kuvar::modules

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "modules/ac_commands.h"
+#include "modules/command_steps.h"
 #include "modules/instruments.h"
+#include "protocol/module_replies.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,10 +13,14 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
 namespace kuvar::modules {
 
-// The controls of the KUVAR-AC page, laid out by Build().
-struct TAcPage {
+// The KUVAR-AC page: its controls, laid out by Build(), and its commands, connected by Connect().
+class TAcPage : public protocol::IModuleReplies {
+public:
     QWidget* sheet = nullptr; // TabSheet3
     QPushButton* btACIDFind = nullptr;
     QLineEdit* eID = nullptr;
@@ -47,6 +54,23 @@ struct TAcPage {
     charts::TStripChart* Chart1 = nullptr;
 
     void Build(QWidget* tabSheet);
+    // Connects every command button (Start and Stop included) and the rememberers of the page to
+    // its commands over the link's state and host, which must outlive the page's controls.
+    void Connect(protocol::LinkState& state, protocol::ITransactionHost& host);
+    // What the page's Start button does, for a driver without an operator.
+    void StartStream() { commands_->Start(); }
+
+    // The answers to the page's queries: the ID reply fills eID, cbACScale and cbACMode.
+    void ShowIdentity(const std::string& id, const std::string& mode,
+                      const std::string& scale) override;
+    void ShowInterval(const std::string& interval) override;
+    void ShowScale(const std::string& scale) override;
+    void ShowVersion(const std::string& version) override;
+
+private:
+    TAcPrevious prev_;
+    std::vector<TConfigCommand> configCommands_;
+    std::unique_ptr<TModuleCommands> commands_;
 };
 
 } // namespace kuvar::modules

@@ -338,10 +338,10 @@ TEST_F(Window, DelayRunsPendingEventsEvenForZeroAndWaitsItsTime) {
 
 TEST_F(Window, PageButtonsSwitchPagesAndColours) {
     auto w = Open();
-    w->Link->State.RxMode = 13;
+    w->Link->TestSeam().State.RxMode = 13;
     QTest::mouseClick(w->TopPanel.btGY, Qt::LeftButton);
     EXPECT_EQ(w->PageControl1->currentIndex(), 3);
-    EXPECT_EQ(w->Link->State.RxMode, 0);
+    EXPECT_EQ(w->Link->TestSeam().State.RxMode, 0);
     EXPECT_EQ(TextColour(w->TopPanel.lbGY), kLime);
     EXPECT_EQ(TextColour(w->TopPanel.lbAC), kGreen);
     EXPECT_EQ(w->GyViewQuantity(), 300);
@@ -355,11 +355,11 @@ TEST_F(Window, PageButtonsSwitchPagesAndColours) {
     EXPECT_TRUE(w->AcPage.CheckBox1->isChecked());
 
     // On the page already shown only RxMode changes.
-    w->Link->State.RxMode = 3;
+    w->Link->TestSeam().State.RxMode = 3;
     w->Views->AcView.AcOffsetX = 5;
     w->AcPage.Chart1->SetViewQuantity(17);
     QTest::mouseClick(w->TopPanel.btAC, Qt::LeftButton);
-    EXPECT_EQ(w->Link->State.RxMode, 0);
+    EXPECT_EQ(w->Link->TestSeam().State.RxMode, 0);
     EXPECT_EQ(w->Views->AcView.AcOffsetX, 5);
     EXPECT_EQ(w->AcViewQuantity(), 17);
 }

@@ -161,7 +161,7 @@ TEST_F(AcPage, NoPutsTheRememberedValueBack) {
     Click(ac.btACMode);
     EXPECT_EQ(ac.cbACMode->currentText(), QStringLiteral("1"));
     EXPECT_FALSE(LogSince(from).join(QLatin1Char('\n')).contains(QStringLiteral("MODE")));
-    EXPECT_TRUE(w.Link->State.StreamPaused) << "the stream stays stopped after No";
+    EXPECT_TRUE(w.Link->TestSeam().State.StreamPaused) << "the stream stays stopped after No";
 }
 
 TEST_F(AcPage, SilentModuleGivesSixTriesAndNoAnswer) {

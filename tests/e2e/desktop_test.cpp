@@ -127,7 +127,7 @@ TEST_F(Desktop, ANameWithoutAPathOpensItsDevicePath) {
     const QString terminal = QFileInfo(sim.Link()).symLinkTarget();
     ASSERT_TRUE(terminal.startsWith(QStringLiteral("/dev/"))) << terminal.toStdString();
     ASSERT_TRUE(fixture.OpenPort(terminal.mid(5))) << w.StatusText(0).toStdString();
-    EXPECT_EQ(QString::fromStdString(w.Link->VaComm1->PortName()), terminal);
+    EXPECT_EQ(QString::fromStdString(w.Link->PortName()), terminal);
 }
 
 TEST_F(Desktop, EnterInAManualLinePressesItsSend) {
@@ -187,7 +187,7 @@ TEST_F(Desktop, AHungUpDeviceIsReopenedWhenItComesBack) {
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(w.StatusText(0), QStringLiteral("Reconnected (%1).").arg(link));
     EXPECT_EQ(w.StatusText(1), sentBefore) << "nothing was sent";
-    EXPECT_EQ(w.Link->VaComm1->Baudrate(), serial::br115200) << "the rate it had";
+    EXPECT_EQ(w.Link->TestSeam().VaComm1.Baudrate(), serial::br115200) << "the rate it had";
 
     w.AcPage.Chart1->ClearClick();
     fixture.ClickButton(w.AcPage.btACStart);

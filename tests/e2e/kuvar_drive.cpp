@@ -41,8 +41,6 @@
 #include "app/main_window.h"
 #include "app/quit_signals.h"
 #include "app/user_settings.h"
-#include "modules/ac_commands.h"
-#include "modules/gy_commands.h"
 #include "protocol/transactions.h"
 #include "tests/e2e/fault_support.h"
 
@@ -135,7 +133,7 @@ int Soak(int argc, char** argv) {
         return 1;
     }
     if (const int rate = qEnvironmentVariableIntValue("SOAK_LINE_RATE"); rate > 0) {
-        w.Link->VaComm1->SetUserBaudrate(rate);
+        w.Link->TestSeam().VaComm1.SetUserBaudrate(rate);
     }
     if (const QString record = qEnvironmentVariable("SOAK_RECORD"); !record.isEmpty()) {
         w.Recorder->Start(record);
@@ -143,9 +141,9 @@ int Soak(int argc, char** argv) {
     // Start as the page's Start button does, so that frames reach the displays and the chart.
     Guarded([&] {
         if (gy) {
-            modules::btGYSTARTClick(w.Link->State, *w.Link);
+            w.GyPage.StartStream();
         } else {
-            modules::btACStartClick(w.Link->State, *w.Link);
+            w.AcPage.StartStream();
         }
     });
     auto& chart = gy ? w.GyPage.Chart2->Chart() : w.AcPage.Chart1->Chart();
@@ -218,9 +216,9 @@ int Record(int argc, char** argv) {
     std::fflush(stdout);
     Guarded([&] {
         if (gy) {
-            modules::btGYSTARTClick(w->Link->State, *w->Link);
+            w->GyPage.StartStream();
         } else {
-            modules::btACStartClick(w->Link->State, *w->Link);
+            w->AcPage.StartStream();
         }
     });
     auto& chart = gy ? w->GyPage.Chart2->Chart() : w->AcPage.Chart1->Chart();
@@ -258,7 +256,7 @@ int RecordUntilSignal(int argc, char** argv) {
     }
     w.LeftColumn.edSend1->setText(QStringLiteral("signalled-%1").arg(::getpid()));
     w.Recorder->Start(QString::fromLocal8Bit(argv[4]));
-    Guarded([&] { modules::btACStartClick(w.Link->State, *w.Link); });
+    Guarded([&] { w.AcPage.StartStream(); });
     CloseOnQuitSignals(&w, [&w] { w.CloseUnattended(); });
     std::printf("recording %lld\n", MonotonicNs());
     std::fflush(stdout);
@@ -288,7 +286,7 @@ int CloseWhile(bool transaction, int argc, char** argv) {
                 protocol::RetriedSend send;
                 send.command = [] { return std::string("<1 VER>"); };
                 send.endTest = protocol::LastFrameHas("VER");
-                protocol::RunRetriedSend(w.Link->State, *w.Link, send);
+                protocol::RunRetriedSend(w.Link->TestSeam().State, *w.Link, send);
             });
         });
     }

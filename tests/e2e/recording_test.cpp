@@ -816,7 +816,7 @@ TEST(RecordingFaults, APortNameWithLineEndsCannotForgeAHeaderLine) {
     TWindowFixture fixture;
     TfKUVAR& w = *fixture.window;
     ASSERT_TRUE(fixture.OpenPort(port)) << w.StatusText(0).toStdString();
-    ASSERT_EQ(QString::fromStdString(w.Link->VaComm1->PortName()), port);
+    ASSERT_EQ(QString::fromStdString(w.Link->PortName()), port);
     const QString path = dir.filePath(QStringLiteral("odd.csv"));
     w.Recorder->Start(path);
     ASSERT_TRUE(w.Recorder->Recording()) << w.StatusText(0).toStdString();

@@ -27,8 +27,7 @@ constexpr std::int32_t kModes[] = {
 
 struct TNullTarget : protocol::IReplyTarget {
     void AppendLog(const std::string&, const protocol::ArrivalTime&) override {}
-    void SetText(protocol::Control, const std::string&) override {}
-    void SetChecked(protocol::Control, bool) override {}
+    protocol::IModuleReplies* Replies(protocol::ModulePage) override { return nullptr; }
 };
 
 // The pages live for the whole run, as in the window: their displays and charts keep state.

@@ -18,10 +18,9 @@ class AcCommandsTest : public ::testing::Test {
 protected:
     AcCommandsTest() {
         h.module = Echo;
-        ConnectAcPage(h.Ac, h.state, h, prev);
+        h.Ac.Connect(h.state, h);
     }
     PageHost h;
-    TAcPrevious prev;
     RecordingGuard g;
 };
 
@@ -145,9 +144,8 @@ TEST_F(AcCommandsTest, EveryCommandStopsTheStreamAsksSendsAndSaves) {
     for (const auto& c : cases) {
         PageHost host;
         host.module = Echo;
-        TAcPrevious remembered;
         RecordingGuard guard;
-        ConnectAcPage(host.Ac, host.state, host, remembered);
+        host.Ac.Connect(host.state, host);
         c.setUp(host.Ac);
         Press(c.button(host.Ac));
         EXPECT_TRUE(guard.errors.empty()) << c.name;
@@ -189,9 +187,8 @@ TEST_F(AcCommandsTest, BaudrateWaitsASecondPerTry) {
 TEST_F(AcCommandsTest, BaudrateWithoutACommandIsRefusedBeforeAnythingHappens) {
     for (const char* rate : {"9600", "", "115200 ", "abc"}) {
         PageHost host;
-        TAcPrevious remembered;
         RecordingGuard guard;
-        ConnectAcPage(host.Ac, host.state, host, remembered);
+        host.Ac.Connect(host.state, host);
         host.Ac.cbACBaudrate->setEditText(QString::fromLatin1(rate));
         host.Ac.btACBaudrate->click();
         ASSERT_EQ(guard.errors.size(), 1u) << rate;
@@ -260,9 +257,8 @@ TEST_F(AcCommandsTest, NoPutsTheRememberedValueBackAndLeavesTheStreamStopped) {
         PageHost host;
         host.module = Echo;
         host.answer = [](const std::string&) { return false; };
-        TAcPrevious remembered;
         RecordingGuard guard;
-        ConnectAcPage(host.Ac, host.state, host, remembered);
+        host.Ac.Connect(host.state, host);
         if (c.remember) {
             c.setText(host.Ac, QString::fromLatin1(c.textWhenRemembered));
             c.remember(host.Ac);

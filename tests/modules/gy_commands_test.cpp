@@ -17,7 +17,7 @@ class GyCommandsTest : public ::testing::Test {
 protected:
     GyCommandsTest() {
         h.module = Echo;
-        ConnectGyPage(h.Gy, h.state, h);
+        h.Gy.Connect(h.state, h);
     }
     std::array<float, 3> Indicator() const {
         return {h.Gy.abGYCircle->Pitch(), h.Gy.abGYCircle->Roll(), h.Gy.abGYCircle->Course()};
@@ -45,6 +45,33 @@ TEST_F(GyCommandsTest, IdFindSetsIdModeRadioButtonsAndUnitLabels) {
     EXPECT_EQ(Qs(h.Gy.edGYVersion->text()), "[2 KUVAR-GY V3]");
     EXPECT_TRUE(h.messages.empty());
     EXPECT_EQ(h.state.RxMode, protocol::RxModes::GyVersion);
+}
+
+// The identity reply of each mode: 0 and 1 name their unit in the radio buttons and the three
+// value labels; any other mode fills only the ID and mode boxes and leaves the rest as it was.
+TEST_F(GyCommandsTest, IdentityReplyShowsTheUnitOfModeZeroOrOneOnly) {
+    const struct {
+        const char* reply;
+        const char* mode;
+        bool degrees;
+        const char* roll;
+        const char* yaw;
+    } cases[] = {
+        {"[4 0]", "0", true, "Roll(Degrees)", "Yaw(Degrees)"},
+        {"[4 1]", "1", false, "Roll(mDegrees/Sec)", "Yaw(mDegrees/Sec)"},
+        {"[4 5 x]", "5", false, "Roll(mDegrees/Sec)", "Yaw(mDegrees/Sec)"}, // as mode 1 left it
+    };
+    h.state.RxMode = protocol::RxModes::GyIdQuery;
+    for (const auto& c : cases) {
+        h.Receive(c.reply);
+        EXPECT_EQ(Qs(h.Gy.edGYID->text()), "4") << c.reply;
+        EXPECT_EQ(Qs(h.Gy.cbGYMode->currentText()), c.mode) << c.reply;
+        EXPECT_EQ(h.Gy.rbGYDegrees->isChecked(), c.degrees) << c.reply;
+        EXPECT_EQ(h.Gy.rbGYDegSpeed->isChecked(), !c.degrees) << c.reply;
+        EXPECT_EQ(Qs(h.Gy.lbGYRoll->text()), c.roll) << c.reply;
+        EXPECT_EQ(Qs(h.Gy.lbGYPitch->text()).substr(0, 5), "Pitch") << c.reply;
+        EXPECT_EQ(Qs(h.Gy.lbGYYaw->text()), c.yaw) << c.reply;
+    }
 }
 
 TEST_F(GyCommandsTest, IdFindWithoutModuleQueriesTheVersionAndNamesTheLineToCheck) {
@@ -123,7 +150,7 @@ TEST_F(GyCommandsTest, EveryCommandStopsTheStreamAsksSendsAndSaves) {
         PageHost host;
         host.module = Echo;
         RecordingGuard guard;
-        ConnectGyPage(host.Gy, host.state, host);
+        host.Gy.Connect(host.state, host);
         c.setUp(host.Gy);
         Press(c.button(host.Gy));
         EXPECT_TRUE(guard.errors.empty()) << c.name;
@@ -236,7 +263,8 @@ TEST_F(GyCommandsTest, SaveSettingKeepsTheGyroStreamShown) {
 TEST_F(GyCommandsTest, StopOnEitherPageFreezesBothViewsAndStartReleasesThem) {
     h.state.RxMode = protocol::RxModes::GyStream;
     PageHost& w = h;
-    btACStopClick(w.state, w);
+    w.Ac.Connect(w.state, w);
+    Press(w.Ac.btACStop);
     w.timerArmed = false; // the stop sequence is not what this test looks at
     w.Receive("[1 01 +00100 +00200 +00300]");
     EXPECT_EQ(w.Gy.ssGYRoll->Value(), 0);
