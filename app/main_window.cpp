@@ -178,21 +178,22 @@ void TfKUVAR::ConnectHandlers() {
     auto* spectrum = new QShortcut(QKeySequence(Qt::Key_F7), this);
     spectrum->setObjectName(QStringLiteral("scSpectrum"));
     ConnectGuarded(spectrum, &QShortcut::activated, this, [this] { btACSpectrumClick(); });
-    ConnectGuarded(AcPage.btACSpectrum, &QPushButton::clicked, this,
+    ConnectGuarded(AcPage.SpectrumButton(), &QPushButton::clicked, this,
                    [this] { btACSpectrumClick(); });
-    AcPage.btACSpectrum->setToolTip(tr("Amplitude spectrum of the three axes (%1)")
-                                        .arg(spectrum->key().toString(QKeySequence::NativeText)));
+    AcPage.SpectrumButton()->setToolTip(
+        tr("Amplitude spectrum of the three axes (%1)")
+            .arg(spectrum->key().toString(QKeySequence::NativeText)));
     Link->ConnectPage(AcPage);
     Link->ConnectPage(GyPage);
     Views->Connect();
-    modules::OnPageShown(AcPage.sheet, [this] { TabSheet3Show(); });
-    modules::OnPageShown(GyPage.sheet, [this] { TabSheet4Show(); });
-    ConnectGuarded(AcPage.btACSAVE, &TAbColBitBtn::clicked, this,
-                   [this] { ShowChartExport(AcPage.Chart1->Chart(), this, *preferences_); });
-    ConnectGuarded(GyPage.btGYSAVE, &TAbColBitBtn::clicked, this,
-                   [this] { ShowChartExport(GyPage.Chart2->Chart(), this, *preferences_); });
-    KeepChartPreferences(*AcPage.Chart1, *preferences_);
-    KeepChartPreferences(*GyPage.Chart2, *preferences_);
+    modules::OnPageShown(AcPage.Sheet(), [this] { TabSheet3Show(); });
+    modules::OnPageShown(GyPage.Sheet(), [this] { TabSheet4Show(); });
+    ConnectGuarded(AcPage.ChartSaveButton(), &TAbColBitBtn::clicked, this,
+                   [this] { ShowChartExport(AcPage.Chart().Chart(), this, *preferences_); });
+    ConnectGuarded(GyPage.ChartSaveButton(), &TAbColBitBtn::clicked, this,
+                   [this] { ShowChartExport(GyPage.Chart().Chart(), this, *preferences_); });
+    KeepChartPreferences(AcPage.Chart(), *preferences_);
+    KeepChartPreferences(GyPage.Chart(), *preferences_);
 }
 
 void TfKUVAR::btACSpectrumClick() {
@@ -247,9 +248,9 @@ QString TfKUVAR::StatusText(int panel) const {
 }
 
 void TfKUVAR::ShowAppException(QObject*, const std::exception& e) {
-    LastErrorText = QString::fromUtf8(e.what()) + QStringLiteral(" - ") +
-                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    SetStatusText(0, LastErrorText);
+    lastErrorText_ = QString::fromUtf8(e.what()) + QStringLiteral(" - ") +
+                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    SetStatusText(0, lastErrorText_);
 }
 
 void TfKUVAR::FormCreate() {
@@ -276,8 +277,8 @@ void TfKUVAR::FormCreate() {
         ControlsFromRecord();
         if (load != TUserSetLoad::Read) {
             // A new user's charts start from the ranges of the window's design.
-            AcPage.Chart1->ResetRangeBoxes();
-            GyPage.Chart2->ResetRangeBoxes();
+            AcPage.Chart().ResetRangeBoxes();
+            GyPage.Chart().ResetRangeBoxes();
         }
         Link->ResetRxMode();
         ListPorts();
@@ -306,14 +307,14 @@ void TfKUVAR::closeEvent(QCloseEvent* event) {
 bool TfKUVAR::CloseWithoutSaving() {
     if (unattendedClose_) {
         std::fprintf(stderr, "kuvar: closing without saving the settings: %s\n",
-                     qPrintable(LastErrorText));
+                     qPrintable(lastErrorText_));
         return true;
     }
     QMessageBox box(QMessageBox::Warning, windowTitle(),
                     tr("설정을 저장하지 못했습니다. 저장하지 않고 닫겠습니까?"),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setObjectName(QStringLiteral("CloseUnsaved"));
-    box.setInformativeText(LastErrorText);
+    box.setInformativeText(lastErrorText_);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     unsavedQuestion_ = &box;
@@ -349,29 +350,68 @@ void TfKUVAR::FormClose() {
         SaveUserSet(paths_.settingsFile, UserSetRecord);
 }
 
-QWidget* TfKUVAR::SettingsControl(const char* name) const {
-    auto* control = findChild<QWidget*>(QString::fromLatin1(name));
-    if (!control)
-        throw std::logic_error(std::string("No control ") + name);
-    return control;
+namespace {
+
+// A control of a module page that the settings file keeps: one of its stored controls, or a box
+// of its chart.
+template <auto Member> QWidget* StoredControl(const modules::TModulePage& page) {
+    return page.Stored().*Member;
+}
+template <auto Box> QWidget* ChartBox(const modules::TModulePage& page) {
+    return (page.Chart().*Box)();
+}
+
+// The settings record's fields of a module page: the field of the KUVAR-AC page, the field of the
+// KUVAR-GY page and the control of that role on the page, in record order.
+struct TPageField {
+    UserSetField ac;
+    UserSetField gy;
+    QWidget* (*control)(const modules::TModulePage& page);
+};
+
+using F = UserSetField;
+using S = modules::TStoredControls;
+const TPageField kPageFields[] = {
+    {F::AcId, F::GyId, StoredControl<&S::id>},
+    {F::AcNewId, F::GyNewId, StoredControl<&S::newId>},
+    {F::AcBaudrate, F::GyBaudrate, StoredControl<&S::rate>},
+    {F::AcScale, F::GyScale, StoredControl<&S::scale>},
+    {F::AcInterval, F::GyInterval, StoredControl<&S::interval>},
+    {F::AcMode, F::GyMode, StoredControl<&S::mode>},
+    {F::Chart1LeftMax, F::Chart2LeftMax, ChartBox<&charts::TStripChart::LeftMaxBox>},
+    {F::Chart1LeftMin, F::Chart2LeftMin, ChartBox<&charts::TStripChart::LeftMinBox>},
+    {F::AcDataQuantity, F::GyDataQuantity, ChartBox<&charts::TStripChart::DataQuantityBox>},
+};
+
+} // namespace
+
+std::vector<TfKUVAR::TSettingsRow> TfKUVAR::SettingsTable() const {
+    // In record order, which is the order of start-up.
+    std::vector<TSettingsRow> rows{{UserSetField::PortNo, TopPanel.ePortNo},
+                                   {UserSetField::Baudrate, TopPanel.cbBaudrate}};
+    for (const TPageField& f : kPageFields)
+        rows.push_back({f.ac, f.control(AcPage)});
+    rows.push_back({UserSetField::Send1, LeftColumn.edSend1});
+    rows.push_back({UserSetField::Send2, LeftColumn.edSend2});
+    rows.push_back({UserSetField::Send3, LeftColumn.edSend3});
+    for (const TPageField& f : kPageFields)
+        rows.push_back({f.gy, f.control(GyPage)});
+    return rows;
 }
 
 void TfKUVAR::ControlsFromRecord() {
-    // Record order is the order of start-up, except that the radio pair comes after the GY mode.
-    for (const UserSetFieldInfo& info : kUserSetFields) {
-        if (info.field == UserSetField::Chart2LeftMax) {
-            const bool degrees = UserSetRecord.AngleDisplay();
-            GyPage.rbGYDegrees->setChecked(degrees);
-            GyPage.rbGYDegSpeed->setChecked(!degrees);
-        }
-        modules::SetControlText(SettingsControl(info.control), UserSetRecord.Text(info.field));
+    // The radio pair comes after the GY mode, as it lies in the record.
+    for (const TSettingsRow& row : SettingsTable()) {
+        if (row.field == UserSetField::Chart2LeftMax)
+            GyPage.SetAngleDisplay(UserSetRecord.AngleDisplay());
+        modules::SetControlText(row.control, UserSetRecord.Text(row.field));
     }
 }
 
 void TfKUVAR::RecordFromControls() {
-    for (const UserSetFieldInfo& info : kUserSetFields)
-        UserSetRecord.SetText(info.field, modules::ControlText(SettingsControl(info.control)));
-    UserSetRecord.SetAngleDisplay(GyPage.rbGYDegrees->isChecked());
+    for (const TSettingsRow& row : SettingsTable())
+        UserSetRecord.SetText(row.field, modules::ControlText(row.control));
+    UserSetRecord.SetAngleDisplay(GyPage.AngleDisplay());
 }
 
 void TfKUVAR::btCloseClick() {
@@ -406,13 +446,13 @@ void TfKUVAR::SetModuleLabels(QLabel* active) {
 }
 
 void TfKUVAR::TabSheet3Show() {
-    AcPage.Chart1->PageShown();
+    AcPage.Chart().PageShown();
     SetModuleLabels(TopPanel.lbAC);
     Views->AcView.ResetAcOffsets();
 }
 
 void TfKUVAR::TabSheet4Show() {
-    GyPage.Chart2->PageShown();
+    GyPage.Chart().PageShown();
     SetModuleLabels(TopPanel.lbGY);
 }
 
@@ -490,8 +530,7 @@ void TfKUVAR::FlushLog() {
 }
 
 QString TfKUVAR::ModuleIdText(protocol::Page page) const {
-    return modules::ControlText(page == protocol::Page::Ac ? static_cast<QWidget*>(AcPage.eID)
-                                                           : GyPage.edGYID);
+    return page == protocol::Page::Ac ? AcPage.IdText() : GyPage.IdText();
 }
 
 QString TfKUVAR::ManualLineText(int line) const {

@@ -22,6 +22,7 @@
 
 #include <exception>
 #include <memory>
+#include <vector>
 
 class QMessageBox;
 
@@ -69,6 +70,8 @@ public:
 
     void SetStatusText(int panel, const QString& text);
     QString StatusText(int panel) const;
+    // The last error shown in panel 0, with its time.
+    const QString& LastErrorText() const { return lastErrorText_; }
 
     // What the link needs of the controls.
     QString PortText() const override;
@@ -85,11 +88,9 @@ public:
     QString ManualLineText(int line) const override;
     protocol::IModuleReplies* ModuleReplies(protocol::ModulePage page) override;
 
-    QString LastErrorText;
-    TUserSetRecord UserSetRecord;
     // The charts' point counts live with the charts.
-    int AcViewQuantity() const { return AcPage.Chart1->ViewQuantity(); }
-    int GyViewQuantity() const { return GyPage.Chart2->ViewQuantity(); }
+    int AcViewQuantity() const { return AcPage.Chart().ViewQuantity(); }
+    int GyViewQuantity() const { return GyPage.Chart().ViewQuantity(); }
 
     // The design surface in its scroll area: the panels and pages lie on it.
     TWindowCanvas* Canvas = nullptr;
@@ -102,8 +103,6 @@ public:
     // The pages' measurement views (the AC offsets live there).
     std::unique_ptr<modules::TMeasurementViews> Views;
     std::unique_ptr<TLinkController> Link;
-    // ePortNo's list of ports.
-    std::unique_ptr<TPortCombo> Ports;
     // The recording to disk (btRecord) and the receive log's saving; both go before Link.
     std::unique_ptr<TRecorder> Recorder;
     TLogSaver* LogSaver = nullptr;
@@ -137,9 +136,18 @@ private:
     void RecordFromControls();
     void ShowPage(int index);
     void SetModuleLabels(QLabel* active);
-    QWidget* SettingsControl(const char* name) const;
+    // A field of the settings record and the control that shows it.
+    struct TSettingsRow {
+        UserSetField field;
+        QWidget* control;
+    };
+    std::vector<TSettingsRow> SettingsTable() const;
 
     TAppPaths paths_;
+    QString lastErrorText_;
+    TUserSetRecord UserSetRecord;
+    // ePortNo's list of ports.
+    std::unique_ptr<TPortCombo> Ports;
     std::unique_ptr<TUserPreferences> preferences_;
     std::unique_ptr<TReceiveLog> receiveLog_;
     QLabel* statusPanels_[3] = {};

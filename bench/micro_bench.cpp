@@ -128,18 +128,18 @@ void RunFrames(benchmark::State& state, std::int32_t rxMode, const char* mode,
 }
 
 void BM_AcFrame(benchmark::State& state) {
-    RunFrames(state, protocol::RxModes::AcStream, "02", *window->AcPage.Chart1, kAcPage);
+    RunFrames(state, protocol::RxModes::AcStream, "02", *window->AcPage.TestSeam().Chart1, kAcPage);
 }
 BENCHMARK(BM_AcFrame)->Arg(1000)->Arg(3'000'000)->Unit(benchmark::kMicrosecond);
 
 void BM_GyFrame(benchmark::State& state) {
-    RunFrames(state, protocol::RxModes::GyStream, "01", *window->GyPage.Chart2, kGyPage);
+    RunFrames(state, protocol::RxModes::GyStream, "01", *window->GyPage.TestSeam().Chart2, kGyPage);
 }
 BENCHMARK(BM_GyFrame)->Arg(1000)->Arg(3'000'000)->Unit(benchmark::kMicrosecond);
 
 // One frame's three points and the window move, with `range(0)` points per series before.
 void BM_ChartAppend(benchmark::State& state) {
-    auto& strip = *window->AcPage.Chart1;
+    auto& strip = *window->AcPage.TestSeam().Chart1;
     ShowPage(kAcPage);
     FillChart(strip, state.range(0));
     double v = 0;
@@ -155,7 +155,7 @@ BENCHMARK(BM_ChartAppend)->Arg(1000)->Arg(3'000'000);
 // One replot of a 1,000-point window over 3 x `range(0)` points (the lines drawn from their
 // history in the run's history file).
 void BM_ChartRepaint(benchmark::State& state) {
-    auto& strip = *window->AcPage.Chart1;
+    auto& strip = *window->AcPage.TestSeam().Chart1;
     ShowPage(kAcPage);
     FillChart(strip, state.range(0));
     for (auto _ : state) {
@@ -172,7 +172,7 @@ BENCHMARK(BM_ChartRepaint)
 // The three setters of one angle frame, then the paint they asked for.
 void BM_IndicatorRepaint(benchmark::State& state) {
     ShowPage(kGyPage);
-    TAbVCInd& indicator = *window->GyPage.abGYCircle;
+    TAbVCInd& indicator = *window->GyPage.TestSeam().abGYCircle;
     float a = 0;
     for (auto _ : state) {
         indicator.SetPitch(a * 0.5f);
@@ -213,7 +213,7 @@ BENCHMARK(BM_IndicatorRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_StreamSecond(benchmark::State& state) {
     ShowPage(kAcPage);
-    auto& strip = *window->AcPage.Chart1;
+    auto& strip = *window->AcPage.TestSeam().Chart1;
     FillChart(strip, 1000);
     strip.SetViewQuantity(300);
     strip.UpdateChartWindow(300);

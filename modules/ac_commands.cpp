@@ -22,30 +22,21 @@ const TModuleProfile kAcModule{
 };
 
 void TAcPage::Connect(protocol::LinkState& state, protocol::ITransactionHost& host) {
-    commands_ = std::make_unique<TModuleCommands>(
-        kAcModule, TModuleControls{eID, edACNewID, edACVersion}, state, host);
     // The configuration commands: what each sends, how long it waits and how often it tries,
     // and where its value is remembered for a No. Their replies are only logged.
     TAcPrevious& r = prev_;
-    configCommands_ = {
-        {btACBaudrate, cbACBaudrate, protocol::BaudrateQuestion, nullptr, 1000, 6, " ",
-         &r.PrevAcBaud},
-        {btACScale, cbACScale, protocol::ScaleQuestion, "SCALE", 500, 6, " ", &r.PrevAcScale},
-        {btACINT, edACINT, protocol::IntervalQuestion, "INTERVAL", 500, 6, "INT", &r.PrevAcInterval,
-         100},
-        {btACMode, cbACMode, protocol::ModeQuestion, "MODE", 500, 6, " ", &r.PrevAcMode},
-    };
-    TModuleCommands& c = *commands_;
-    for (const TConfigCommand& command : configCommands_)
-        c.Connect(command, sheet);
-    OnClick(btACIDFind, sheet, [&c] { c.IdFind(); });
-    OnClick(btIDchange, sheet, [this] { commands_->IdChange(&prev_.PrevAcNewId); });
+    ConnectCommands(
+        kAcModule, state, host,
+        {
+            {btACBaudrate, cbACBaudrate, protocol::BaudrateQuestion, nullptr, 1000, 6, " ",
+             &r.PrevAcBaud},
+            {btACScale, cbACScale, protocol::ScaleQuestion, "SCALE", 500, 6, " ", &r.PrevAcScale},
+            {btACINT, edACINT, protocol::IntervalQuestion, "INTERVAL", 500, 6, "INT",
+             &r.PrevAcInterval, 100},
+            {btACMode, cbACMode, protocol::ModeQuestion, "MODE", 500, 6, " ", &r.PrevAcMode},
+        },
+        &r.PrevAcNewId);
     OnMouseDown(edACNewID, [this] { prev_.PrevAcNewId = IntOrDefault(TextOf(edACNewID), 0); });
-    OnClick(btACVersion, sheet, [&c] { c.Version(); });
-    OnClick(btACRESTORE, sheet, [&c] { c.Restore(); });
-    OnClick(btACStart, sheet, [&c] { c.Start(); });
-    OnClick(btACStop, sheet, [&c] { c.Stop(); });
-    OnClick(AbColBitBtn3, sheet, [&c] { c.SaveSetting(); }); // "SaveSetting"
 }
 
 } // namespace kuvar::modules

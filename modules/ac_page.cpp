@@ -2,6 +2,7 @@
 #include "modules/ac_page.h"
 
 #include "modules/command_steps.h"
+#include "modules/control_text.h"
 #include "modules/page_builder.h"
 
 namespace kuvar::modules {
@@ -52,6 +53,18 @@ void TAcPage::Build(QWidget* tabSheet) {
     ssACZ = Display(p, "ssACZ");
     Chart1 = AcChart(p);
     cbChart1LeftAuto = Chart1->AutoRangeBox();
+    SetFace({sheet,
+             Chart1,
+             {eID, edACNewID, cbACBaudrate, cbACScale, edACINT, cbACMode},
+             edACVersion,
+             btACIDFind,
+             btIDchange,
+             btACVersion,
+             btACRESTORE,
+             AbColBitBtn3,
+             btACStart,
+             btACStop,
+             btACSAVE});
 }
 
 void TAcPage::ShowIdentity(const std::string& id, const std::string& mode,
@@ -59,18 +72,6 @@ void TAcPage::ShowIdentity(const std::string& id, const std::string& mode,
     SetTextOf(eID, id);
     SetTextOf(cbACScale, scale);
     SetTextOf(cbACMode, mode);
-}
-
-void TAcPage::ShowInterval(const std::string& interval) {
-    SetTextOf(edACINT, interval);
-}
-
-void TAcPage::ShowScale(const std::string& scale) {
-    SetTextOf(cbACScale, scale);
-}
-
-void TAcPage::ShowVersion(const std::string& version) {
-    SetTextOf(edACVersion, version);
 }
 
 } // namespace kuvar::modules

@@ -2,9 +2,8 @@
 #pragma once
 
 #include "modules/ac_commands.h"
-#include "modules/command_steps.h"
 #include "modules/instruments.h"
-#include "protocol/module_replies.h"
+#include "modules/module_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,14 +12,11 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <memory>
-#include <vector>
-
 namespace kuvar::modules {
 
-// The KUVAR-AC page: its controls, laid out by Build(), and its commands, connected by Connect().
-class TAcPage : public protocol::IModuleReplies {
-public:
+// The controls of the page, as Build() lays them out: the page's own, reached from outside only
+// by the tests (TestSeam).
+struct TAcControls {
     QWidget* sheet = nullptr; // TabSheet3
     QPushButton* btACIDFind = nullptr;
     QLineEdit* eID = nullptr;
@@ -52,25 +48,30 @@ public:
     TiAnalogDisplay* ssACY = nullptr;
     TiAnalogDisplay* ssACZ = nullptr;
     charts::TStripChart* Chart1 = nullptr;
+};
 
+// The KUVAR-AC page: its controls, laid out by Build(), and its commands, connected by Connect().
+class TAcPage : public TModulePage, private TAcControls {
+public:
     void Build(QWidget* tabSheet);
     // Connects every command button (Start and Stop included) and the rememberers of the page to
     // its commands over the link's state and host, which must outlive the page's controls.
     void Connect(protocol::LinkState& state, protocol::ITransactionHost& host);
-    // What the page's Start button does, for a driver without an operator.
-    void StartStream() { commands_->Start(); }
 
-    // The answers to the page's queries: the ID reply fills eID, cbACScale and cbACMode.
+    // The ID reply fills eID, cbACScale and cbACMode.
     void ShowIdentity(const std::string& id, const std::string& mode,
                       const std::string& scale) override;
-    void ShowInterval(const std::string& interval) override;
-    void ShowScale(const std::string& scale) override;
-    void ShowVersion(const std::string& version) override;
+
+    QPushButton* SpectrumButton() const { return btACSpectrum; }
+    // Every control, for tests that drive the page as the operator would.
+    const TAcControls& TestSeam() const { return *this; }
 
 private:
+    // The page's measurement view shows the frames in its displays and chart.
+    friend class TAcView;
+    friend class TMeasurementViews;
+
     TAcPrevious prev_;
-    std::vector<TConfigCommand> configCommands_;
-    std::unique_ptr<TModuleCommands> commands_;
 };
 
 } // namespace kuvar::modules

@@ -15,6 +15,8 @@
 
 #include "base/guard.h"
 
+class QComboBox;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -54,6 +56,16 @@ struct TModuleControls {
     QWidget* id;      // the ID every command goes to, read again before every send
     QWidget* newId;   // ID Change's new ID
     QWidget* version; // the version text of the last Version?
+};
+
+// The controls of a module page whose texts the settings file keeps, as typed.
+struct TStoredControls {
+    QLineEdit* id;
+    QLineEdit* newId;
+    QComboBox* rate;
+    QComboBox* scale;
+    QLineEdit* interval;
+    QComboBox* mode;
 };
 
 // One configuration command: the stream stopped first, RxMode 0, the question about the

@@ -18,29 +18,20 @@ const TModuleProfile kGyModule{
 };
 
 void TGyPage::Connect(protocol::LinkState& state, protocol::ITransactionHost& host) {
-    commands_ = std::make_unique<TModuleCommands>(
-        kGyModule, TModuleControls{edGYID, edGYNewID, edGYVersion}, state, host);
     // The configuration commands: what each sends, how long it waits and how often it tries.
     // Their replies are only logged; the interval is sent once, without waiting.
-    configCommands_ = {
-        {btGYBaudrate, cbGYBaudrate, protocol::BaudrateQuestion, nullptr, 1000, 6, " "},
-        {Button7, cbGYScale, protocol::ScaleQuestion, "SCALE", 1000, 6, " "},
-        {btGYINT, edGYINT, protocol::IntervalQuestion, "INTERVAL", 0, 1, ""},
-        // The unit radios follow the box, not the reply; the unit labels only the ID reply.
-        {btGYMode, cbGYMode, protocol::ModeQuestion, "MODE", 500, 6, "[", nullptr, 0,
-         [this] { ShowModeChoice(ControlText(cbGYMode)); }},
-    };
-    TModuleCommands& c = *commands_;
-    for (const TConfigCommand& command : configCommands_)
-        c.Connect(command, sheet);
-    OnClick(btGYIDfind, sheet, [&c] { c.IdFind(); });
-    OnClick(btGYNewID, sheet, [&c] { c.IdChange(nullptr); });
-    OnClick(btGYVersion, sheet, [&c] { c.Version(); });
-    OnClick(btGYRESET, sheet, [&c] { c.Restore(); });
-    OnClick(btGYAngleReset, sheet, [this] { YawReset(); });
-    OnClick(btGYSTART, sheet, [&c] { c.Start(); });
-    OnClick(btGYStop, sheet, [&c] { c.Stop(); });
-    OnClick(AbColBitBtn4, sheet, [&c] { c.SaveSetting(); }); // "SaveSetting"
+    TModuleCommands& c = ConnectCommands(
+        kGyModule, state, host,
+        {
+            {btGYBaudrate, cbGYBaudrate, protocol::BaudrateQuestion, nullptr, 1000, 6, " "},
+            {Button7, cbGYScale, protocol::ScaleQuestion, "SCALE", 1000, 6, " "},
+            {btGYINT, edGYINT, protocol::IntervalQuestion, "INTERVAL", 0, 1, ""},
+            // The unit radios follow the box, not the reply; the unit labels only the ID reply.
+            {btGYMode, cbGYMode, protocol::ModeQuestion, "MODE", 500, 6, "[", nullptr, 0,
+             [this] { ShowModeChoice(ControlText(cbGYMode)); }},
+        },
+        nullptr);
+    OnClick(btGYAngleReset, sheet, [this, &c] { YawReset(c); });
 }
 
 void TGyPage::ShowModeChoice(const QString& mode) {
@@ -50,8 +41,7 @@ void TGyPage::ShowModeChoice(const QString& mode) {
     rbGYDegSpeed->setChecked(mode == QLatin1String("1"));
 }
 
-void TGyPage::YawReset() {
-    TModuleCommands& c = *commands_;
+void TGyPage::YawReset(TModuleCommands& c) {
     if (!c.StoppedAskedAndOpen(protocol::kYawResetQuestion))
         return;
     SendRetried(

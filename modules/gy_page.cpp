@@ -64,6 +64,23 @@ void TGyPage::Build(QWidget* tabSheet) {
     abGYCircle = Indicator(p);
     Chart2 = GyChart(p);
     cbChart2LeftAuto = Chart2->AutoRangeBox();
+    SetFace({sheet,
+             Chart2,
+             {edGYID, edGYNewID, cbGYBaudrate, cbGYScale, edGYINT, cbGYMode},
+             edGYVersion,
+             btGYIDfind,
+             btGYNewID,
+             btGYVersion,
+             btGYRESET,
+             AbColBitBtn4,
+             btGYSTART,
+             btGYStop,
+             btGYSAVE});
+}
+
+void TGyPage::SetAngleDisplay(bool degrees) {
+    rbGYDegrees->setChecked(degrees);
+    rbGYDegSpeed->setChecked(!degrees);
 }
 
 void TGyPage::ShowIdentity(const std::string& id, const std::string& mode, const std::string&) {
@@ -77,18 +94,6 @@ void TGyPage::ShowIdentity(const std::string& id, const std::string& mode, const
     SetControlText(lbGYRoll, QStringLiteral("Roll") + unit);
     SetControlText(lbGYPitch, QStringLiteral("Pitch") + unit);
     SetControlText(lbGYYaw, QStringLiteral("Yaw") + unit);
-}
-
-void TGyPage::ShowInterval(const std::string& interval) {
-    SetTextOf(edGYINT, interval);
-}
-
-void TGyPage::ShowScale(const std::string& scale) {
-    SetTextOf(cbGYScale, scale);
-}
-
-void TGyPage::ShowVersion(const std::string& version) {
-    SetTextOf(edGYVersion, version);
 }
 
 } // namespace kuvar::modules

@@ -165,13 +165,13 @@ TEST_P(WindowInLanguage, ShowsItsTextsWholeInEveryControl) {
     const bool english = GetParam() == TLanguage::English;
     EXPECT_EQ(w.windowTitle(), english ? QStringLiteral("KUVAR Integrated Program Ver2.6")
                                        : QStringLiteral("KUVAR 통합프로그램 Ver2.6"));
-    EXPECT_EQ(w.GyPage.rbGYDegrees->text(),
+    EXPECT_EQ(w.GyPage.TestSeam().rbGYDegrees->text(),
               english ? QStringLiteral("Angles") : QStringLiteral("각도값"));
     // The design's own spelling stays in the design language.
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label8"))->text(),
               english ? QStringLiteral("Receive Value") : QStringLiteral("Recive Value"));
     int measured = 0;
-    for (QWidget* page : {w.AcPage.sheet, w.GyPage.sheet}) {
+    for (QWidget* page : {w.AcPage.TestSeam().sheet, w.GyPage.TestSeam().sheet}) {
         w.PageControl1->setCurrentWidget(page);
         for (QWidget* control : w.findChildren<QWidget*>()) {
             if (!control->isVisible())

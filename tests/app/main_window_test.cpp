@@ -55,10 +55,10 @@ TEST_F(Window, FirstStartCreatesTheFileAndShowsItsDefaults) {
     EXPECT_EQ(w->TopPanel.ePortNo->currentText(), QStringLiteral("COM1"));
     EXPECT_EQ(w->TopPanel.cbBaudrate->currentText(), QStringLiteral("115200"));
     // The file's scale wins although the list offers only 2, 4 and 8.
-    EXPECT_EQ(w->AcPage.cbACScale->currentText(), QStringLiteral("1"));
-    EXPECT_EQ(w->AcPage.edACINT->text(), QStringLiteral("100"));
-    EXPECT_TRUE(w->GyPage.rbGYDegrees->isChecked());
-    EXPECT_FALSE(w->GyPage.rbGYDegSpeed->isChecked());
+    EXPECT_EQ(w->AcPage.TestSeam().cbACScale->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(w->AcPage.TestSeam().edACINT->text(), QStringLiteral("100"));
+    EXPECT_TRUE(w->GyPage.TestSeam().rbGYDegrees->isChecked());
+    EXPECT_FALSE(w->GyPage.TestSeam().rbGYDegSpeed->isChecked());
     EXPECT_EQ(w->PageControl1->currentIndex(), 2);
     EXPECT_EQ(TextColour(w->TopPanel.lbAC), kLime);
     EXPECT_EQ(TextColour(w->TopPanel.lbGY), kGreen);
@@ -74,10 +74,10 @@ struct ChartRanges {
 ChartRanges ShownRanges(TfKUVAR& w) {
     QTest::mouseClick(w.TopPanel.btGY, Qt::LeftButton);
     ChartRanges r{};
-    r.acMin = w.AcPage.Chart1->Chart().LeftAxis().Minimum();
-    r.acMax = w.AcPage.Chart1->Chart().LeftAxis().Maximum();
-    r.gyMin = w.GyPage.Chart2->Chart().LeftAxis().Minimum();
-    r.gyMax = w.GyPage.Chart2->Chart().LeftAxis().Maximum();
+    r.acMin = w.AcPage.TestSeam().Chart1->Chart().LeftAxis().Minimum();
+    r.acMax = w.AcPage.TestSeam().Chart1->Chart().LeftAxis().Maximum();
+    r.gyMin = w.GyPage.TestSeam().Chart2->Chart().LeftAxis().Minimum();
+    r.gyMax = w.GyPage.TestSeam().Chart2->Chart().LeftAxis().Maximum();
     return r;
 }
 
@@ -100,8 +100,8 @@ TEST_F(Window, FirstStartShowsTheDesignRangesAndTheCloseKeepsThem) {
                 EXPECT_EQ(r.acMax, 2000);
                 EXPECT_EQ(r.gyMin, -30);
                 EXPECT_EQ(r.gyMax, 30);
-                EXPECT_EQ(w->GyPage.Chart2->LeftMaxBox()->text(), QStringLiteral("30"));
-                EXPECT_EQ(w->GyPage.Chart2->LeftMinBox()->text(), QStringLiteral("-30"));
+                EXPECT_EQ(w->GyPage.TestSeam().Chart2->LeftMaxBox()->text(), QStringLiteral("30"));
+                EXPECT_EQ(w->GyPage.TestSeam().Chart2->LeftMinBox()->text(), QStringLiteral("-30"));
             }
             EXPECT_TRUE(w->close());
         }
@@ -143,8 +143,8 @@ TEST_F(Window, StoredRangesStandAtStart) {
         EXPECT_EQ(r.acMin, QString::fromLatin1(c.acMin).toDouble()) << c.acMax;
         EXPECT_EQ(r.gyMax, QString::fromLatin1(c.gyMax).toDouble()) << c.acMax;
         EXPECT_EQ(r.gyMin, QString::fromLatin1(c.gyMin).toDouble()) << c.acMax;
-        EXPECT_EQ(w->GyPage.Chart2->LeftMaxBox()->text(), QString::fromLatin1(c.gyMax));
-        EXPECT_EQ(w->GyPage.Chart2->LeftMinBox()->text(), QString::fromLatin1(c.gyMin));
+        EXPECT_EQ(w->GyPage.TestSeam().Chart2->LeftMaxBox()->text(), QString::fromLatin1(c.gyMax));
+        EXPECT_EQ(w->GyPage.TestSeam().Chart2->LeftMinBox()->text(), QString::fromLatin1(c.gyMin));
         EXPECT_TRUE(w->StatusText(0).isEmpty()) << w->StatusText(0).toStdString();
         EXPECT_TRUE(w->close());
         TUserSetRecord saved;
@@ -161,11 +161,11 @@ TEST_F(Window, EveryStoredControlComesBackAfterARestart) {
         w->TopPanel.cbBaudrate->setEditText(QStringLiteral("57600"));
         w->LeftColumn.edSend1->setText(QStringLiteral("<1 VER>"));
         w->LeftColumn.edSend3->setText(QStringLiteral("각도값 확인"));
-        w->AcPage.eID->setText(QStringLiteral("7"));
-        w->AcPage.cbACMode->setEditText(QStringLiteral("3"));
-        w->GyPage.edGYINT->setText(QStringLiteral("250"));
-        w->GyPage.cbGYScale->setEditText(QStringLiteral("8"));
-        w->GyPage.rbGYDegSpeed->setChecked(true);
+        w->AcPage.TestSeam().eID->setText(QStringLiteral("7"));
+        w->AcPage.TestSeam().cbACMode->setEditText(QStringLiteral("3"));
+        w->GyPage.TestSeam().edGYINT->setText(QStringLiteral("250"));
+        w->GyPage.TestSeam().cbGYScale->setEditText(QStringLiteral("8"));
+        w->GyPage.TestSeam().rbGYDegSpeed->setChecked(true);
         EXPECT_TRUE(w->close());
     }
     auto w = Open();
@@ -173,12 +173,12 @@ TEST_F(Window, EveryStoredControlComesBackAfterARestart) {
     EXPECT_EQ(w->TopPanel.cbBaudrate->currentText(), QStringLiteral("57600"));
     EXPECT_EQ(w->LeftColumn.edSend1->text(), QStringLiteral("<1 VER>"));
     EXPECT_EQ(w->LeftColumn.edSend3->text(), QStringLiteral("각도값 확인"));
-    EXPECT_EQ(w->AcPage.eID->text(), QStringLiteral("7"));
-    EXPECT_EQ(w->AcPage.cbACMode->currentText(), QStringLiteral("3"));
-    EXPECT_EQ(w->GyPage.edGYINT->text(), QStringLiteral("250"));
-    EXPECT_EQ(w->GyPage.cbGYScale->currentText(), QStringLiteral("8"));
-    EXPECT_TRUE(w->GyPage.rbGYDegSpeed->isChecked());
-    EXPECT_FALSE(w->GyPage.rbGYDegrees->isChecked());
+    EXPECT_EQ(w->AcPage.TestSeam().eID->text(), QStringLiteral("7"));
+    EXPECT_EQ(w->AcPage.TestSeam().cbACMode->currentText(), QStringLiteral("3"));
+    EXPECT_EQ(w->GyPage.TestSeam().edGYINT->text(), QStringLiteral("250"));
+    EXPECT_EQ(w->GyPage.TestSeam().cbGYScale->currentText(), QStringLiteral("8"));
+    EXPECT_TRUE(w->GyPage.TestSeam().rbGYDegSpeed->isChecked());
+    EXPECT_FALSE(w->GyPage.TestSeam().rbGYDegrees->isChecked());
 }
 
 // Presses `answer` in the next box the window shows and keeps its texts.
@@ -206,7 +206,7 @@ TEST_F(Window, UnwritableFolderShowsTheErrorAndAsksBeforeClosingWithoutSaving) {
     auto w = Open();
     EXPECT_TRUE(w->StatusText(0).startsWith(QStringLiteral("Cannot create")));
     // Start-up stopped before the texts: the design's scale stays.
-    EXPECT_EQ(w->AcPage.cbACScale->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(w->AcPage.TestSeam().cbACScale->currentText(), QStringLiteral("2"));
     {
         TNextBox stay(QMessageBox::No);
         EXPECT_FALSE(w->close());
@@ -311,7 +311,7 @@ TEST_F(Window, ExceptionEndsOnlyItsHandlerAndShowsTheTime) {
     static const QRegularExpression line(
         QStringLiteral("^second failure - \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
     EXPECT_TRUE(line.match(w->StatusText(0)).hasMatch()) << w->StatusText(0).toStdString();
-    EXPECT_EQ(w->LastErrorText, w->StatusText(0));
+    EXPECT_EQ(w->LastErrorText(), w->StatusText(0));
 }
 
 TEST_F(Window, DelayRunsPendingEventsEvenForZeroAndWaitsItsTime) {
@@ -346,18 +346,18 @@ TEST_F(Window, PageButtonsSwitchPagesAndColours) {
     EXPECT_EQ(TextColour(w->TopPanel.lbAC), kGreen);
     EXPECT_EQ(w->GyViewQuantity(), 300);
 
-    w->AcPage.CheckBox1->setChecked(true);
+    w->AcPage.TestSeam().CheckBox1->setChecked(true);
     w->Views->AcView.AcOffsetX = 5;
     QTest::mouseClick(w->TopPanel.btAC, Qt::LeftButton);
     EXPECT_EQ(w->PageControl1->currentIndex(), 2);
     EXPECT_EQ(TextColour(w->TopPanel.lbAC), kLime);
     EXPECT_EQ(w->Views->AcView.AcOffsetX, 0);
-    EXPECT_TRUE(w->AcPage.CheckBox1->isChecked());
+    EXPECT_TRUE(w->AcPage.TestSeam().CheckBox1->isChecked());
 
     // On the page already shown only RxMode changes.
     w->Link->TestSeam().State.RxMode = 3;
     w->Views->AcView.AcOffsetX = 5;
-    w->AcPage.Chart1->SetViewQuantity(17);
+    w->AcPage.TestSeam().Chart1->SetViewQuantity(17);
     QTest::mouseClick(w->TopPanel.btAC, Qt::LeftButton);
     EXPECT_EQ(w->Link->TestSeam().State.RxMode, 0);
     EXPECT_EQ(w->Views->AcView.AcOffsetX, 5);
@@ -376,8 +376,8 @@ TEST_F(Window, CloseButtonSavesAndCloses) {
 
 TEST_F(Window, IntervalArrowsStepByTenWithinTheirRange) {
     auto w = Open();
-    auto* up = w->GyPage.udGYINT->findChild<QWidget*>(QStringLiteral("up"));
-    auto* down = w->GyPage.udGYINT->findChild<QWidget*>(QStringLiteral("down"));
+    auto* up = w->GyPage.TestSeam().udGYINT->findChild<QWidget*>(QStringLiteral("up"));
+    auto* down = w->GyPage.TestSeam().udGYINT->findChild<QWidget*>(QStringLiteral("down"));
     ASSERT_TRUE(up && down);
     const struct {
         const char* start;
@@ -393,9 +393,9 @@ TEST_F(Window, IntervalArrowsStepByTenWithinTheirRange) {
         {"995", up, "1000"},
     };
     for (const auto& c : cases) {
-        w->GyPage.edGYINT->setText(QString::fromLatin1(c.start));
+        w->GyPage.TestSeam().edGYINT->setText(QString::fromLatin1(c.start));
         QTest::mouseClick(c.arrow, Qt::LeftButton);
-        EXPECT_EQ(w->GyPage.edGYINT->text(), QString::fromLatin1(c.after)) << c.start;
+        EXPECT_EQ(w->GyPage.TestSeam().edGYINT->text(), QString::fromLatin1(c.after)) << c.start;
     }
 }
 
@@ -575,7 +575,7 @@ TEST_F(Window, TheChartHistoryKeepsToTheBoundInThePreferencesAndSaysSoOnce) {
     auto w = Open();
     const auto history = charts::THistoryFile::Shared();
     EXPECT_EQ(history->LimitBytes(), 3 << 20) << "less than 1 GB free here?";
-    charts::TChart& chart = w->AcPage.Chart1->Chart();
+    charts::TChart& chart = w->AcPage.TestSeam().Chart1->Chart();
     const auto chunk = static_cast<qint64>(history->ChunkValues());
     const qint64 before = history->FileBytesInUse();
     const qint64 rows = 2 * chunk + 1000;

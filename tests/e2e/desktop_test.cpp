@@ -145,8 +145,9 @@ TEST_F(Desktop, EnterInAManualLinePressesItsSend) {
 // runs the button's handler (its question box).
 TEST_F(Desktop, AClickOnYawResetBesideTheIndicatorReachesTheButton) {
     fixture.ClickButton(w.TopPanel.btGY);
-    QWidget* reset = w.GyPage.btGYAngleReset;
-    const QPoint at(10, w.GyPage.abGYCircle->geometry().top() + 5 - reset->geometry().top());
+    QWidget* reset = w.GyPage.TestSeam().btGYAngleReset;
+    const QPoint at(10,
+                    w.GyPage.TestSeam().abGYCircle->geometry().top() + 5 - reset->geometry().top());
     ASSERT_TRUE(reset->rect().contains(at));
     w.Canvas->ensureWidgetVisible(reset);
     fixture.boxes.SetAnswer(QMessageBox::No);
@@ -189,9 +190,10 @@ TEST_F(Desktop, AHungUpDeviceIsReopenedWhenItComesBack) {
     EXPECT_EQ(w.StatusText(1), sentBefore) << "nothing was sent";
     EXPECT_EQ(w.Link->TestSeam().VaComm1.Baudrate(), serial::br115200) << "the rate it had";
 
-    w.AcPage.Chart1->ClearClick();
-    fixture.ClickButton(w.AcPage.btACStart);
-    EXPECT_TRUE(WaitFor([&] { return w.AcPage.Chart1->Chart().Series(0).Count() >= 5; }, 4000));
+    w.AcPage.TestSeam().Chart1->ClearClick();
+    fixture.ClickButton(w.AcPage.TestSeam().btACStart);
+    EXPECT_TRUE(
+        WaitFor([&] { return w.AcPage.TestSeam().Chart1->Chart().Series(0).Count() >= 5; }, 4000));
 }
 
 TEST_F(Desktop, ConnectWhileWaitingCancelsTheWait) {

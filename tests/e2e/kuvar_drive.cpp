@@ -146,7 +146,7 @@ int Soak(int argc, char** argv) {
             w.AcPage.StartStream();
         }
     });
-    auto& chart = gy ? w.GyPage.Chart2->Chart() : w.AcPage.Chart1->Chart();
+    auto& chart = gy ? w.GyPage.TestSeam().Chart2->Chart() : w.AcPage.TestSeam().Chart1->Chart();
     const long long openedAt = MonotonicNs();
     std::printf("opened %lld\n", openedAt);
     std::printf("elapsed_s vmrss_kb cpu_s replies log_lines rss_anon_kb points\n");
@@ -221,7 +221,7 @@ int Record(int argc, char** argv) {
             w->AcPage.StartStream();
         }
     });
-    auto& chart = gy ? w->GyPage.Chart2->Chart() : w->AcPage.Chart1->Chart();
+    auto& chart = gy ? w->GyPage.TestSeam().Chart2->Chart() : w->AcPage.TestSeam().Chart1->Chart();
     QString shown;
     QTimer reporter;
     QObject::connect(&reporter, &QTimer::timeout, [&] {
@@ -262,7 +262,7 @@ int RecordUntilSignal(int argc, char** argv) {
     std::fflush(stdout);
     auto* reporter = new QTimer(&w);
     QObject::connect(reporter, &QTimer::timeout, [&w] {
-        std::printf("points %d\n", w.AcPage.Chart1->Chart().Series(0).Count());
+        std::printf("points %d\n", w.AcPage.TestSeam().Chart1->Chart().Series(0).Count());
         std::fflush(stdout);
     });
     reporter->start(100);
@@ -311,7 +311,7 @@ int CloseDuringIdFind(int argc, char** argv) {
     }
     AnswerBoxesYes(&w);
     const int frames = std::atoi(argv[4]);
-    QTimer::singleShot(0, &w, [&w] { w.AcPage.btACIDFind->click(); });
+    QTimer::singleShot(0, &w, [&w] { w.AcPage.TestSeam().btACIDFind->click(); });
     // Polled inside the command's waits, as the operator's click on Close would come.
     auto* watch = new QTimer(&w);
     QObject::connect(watch, &QTimer::timeout, [&w, watch, frames] {

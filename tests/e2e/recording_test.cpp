@@ -240,8 +240,10 @@ TEST_P(Recording, HoldsEveryFrameTheSimulatorSentWithTheValuesShown) {
     EXPECT_EQ(QFileInfo(w.Recorder->SuggestedPath()).absolutePath(), dir.path());
 
     const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
-    charts::TChart& chart = gy ? w.GyPage.Chart2->Chart() : w.AcPage.Chart1->Chart();
-    fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.btGYSTART) : w.AcPage.btACStart);
+    charts::TChart& chart =
+        gy ? w.GyPage.TestSeam().Chart2->Chart() : w.AcPage.TestSeam().Chart1->Chart();
+    fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.TestSeam().btGYSTART)
+                           : w.AcPage.TestSeam().btACStart);
     ASSERT_TRUE(WaitFor([&] { return chart.Series(0).Count() >= 300; }, 20000));
     // Beside REC: the file's name, the time so far and the rows written, which grow; the same
     // in the tool tips and, for assistive technology, in the button's description.
@@ -266,12 +268,13 @@ TEST_P(Recording, HoldsEveryFrameTheSimulatorSentWithTheValuesShown) {
         << w.TopPanel.btRecord->accessibleDescription().toStdString();
     EXPECT_FALSE(info->accessibleDescription().isEmpty());
     EXPECT_TRUE(info->accessibleName().isEmpty()) << "its text is its name";
-    fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.btGYStop) : w.AcPage.btACStop);
+    fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.TestSeam().btGYStop)
+                           : w.AcPage.TestSeam().btACStop);
     ASSERT_TRUE(WaitFor([&] { return fixture.LogContains(QStringLiteral("STOP]")); }, 5000));
     WaitFor([] { return false; }, 200);
-    const auto* x = gy ? w.GyPage.ssGYRoll : w.AcPage.ssACX;
-    const auto* y = gy ? w.GyPage.ssGYPitch : w.AcPage.ssACY;
-    const auto* z = gy ? w.GyPage.ssGYYaw : w.AcPage.ssACZ;
+    const auto* x = gy ? w.GyPage.TestSeam().ssGYRoll : w.AcPage.TestSeam().ssACX;
+    const auto* y = gy ? w.GyPage.TestSeam().ssGYPitch : w.AcPage.TestSeam().ssACY;
+    const auto* z = gy ? w.GyPage.TestSeam().ssGYYaw : w.AcPage.TestSeam().ssACZ;
     const std::vector<std::string> displayed = {x->Text().toStdString(), y->Text().toStdString(),
                                                 z->Text().toStdString()};
     // The AC run ends with the port's closing, the GY run with the button.
@@ -401,7 +404,7 @@ TEST(RecordingFaults, AnUnwritablePlaceStopsTheRecordingAndTheStreamGoesOn) {
     TWindowFixture fixture;
     TfKUVAR& w = *fixture.window;
     ASSERT_TRUE(fixture.OpenPort(sim.Link()));
-    fixture.ClickButton(w.AcPage.btACStart);
+    fixture.ClickButton(w.AcPage.TestSeam().btACStart);
     const TPlaceCase cases[] = {
         {"read-only folder",
          [](const QString& d) {
@@ -432,7 +435,7 @@ TEST(RecordingFaults, AnUnwritablePlaceStopsTheRecordingAndTheStreamGoesOn) {
                 0) {
             continue; // the superuser writes into any folder
         }
-        const int before = w.AcPage.Chart1->Chart().Series(0).Count();
+        const int before = w.AcPage.TestSeam().Chart1->Chart().Series(0).Count();
         w.Recorder->Start(path);
         EXPECT_FALSE(w.Recorder->Recording()) << c.name;
         EXPECT_FALSE(w.TopPanel.btRecord->Checked()) << c.name;
@@ -440,7 +443,8 @@ TEST(RecordingFaults, AnUnwritablePlaceStopsTheRecordingAndTheStreamGoesOn) {
             QStringLiteral("Recording stopped: %1 (%2) - ").arg(QLatin1String(c.why), path)))
             << c.name << ": " << w.StatusText(0).toStdString();
         EXPECT_TRUE(WaitFor(
-            [&] { return w.AcPage.Chart1->Chart().Series(0).Count() > before + 20; }, 10000))
+            [&] { return w.AcPage.TestSeam().Chart1->Chart().Series(0).Count() > before + 20; },
+            10000))
             << c.name << ": the stream stopped";
         EXPECT_EQ(QFileInfo(path).isFile(), false) << c.name;
     }
@@ -612,7 +616,7 @@ TEST(RecordingLink, ARecordingGoesOnAcrossAHangUpAndTheReturn) {
     const QString path = dir.filePath(QStringLiteral("across.csv"));
     TWindowFixture fixture;
     TfKUVAR& w = *fixture.window;
-    charts::TChart& chart = w.AcPage.Chart1->Chart();
+    charts::TChart& chart = w.AcPage.TestSeam().Chart1->Chart();
     {
         TSimProcess sim(QStringLiteral("ac"), link,
                         {QStringLiteral("--stream"), QStringLiteral("--interval"),
@@ -622,7 +626,7 @@ TEST(RecordingLink, ARecordingGoesOnAcrossAHangUpAndTheReturn) {
         ASSERT_TRUE(fixture.OpenPort(link)) << w.StatusText(0).toStdString();
         w.Recorder->Start(path);
         ASSERT_TRUE(w.Recorder->Recording()) << w.StatusText(0).toStdString();
-        fixture.ClickButton(w.AcPage.btACStart);
+        fixture.ClickButton(w.AcPage.TestSeam().btACStart);
         ASSERT_TRUE(WaitFor([&] { return w.Link->Reconnection.Waiting(); }, 10000));
     }
     EXPECT_TRUE(w.StatusText(0).startsWith(QStringLiteral("Device disconnected (%1).").arg(link)))
@@ -644,7 +648,7 @@ TEST(RecordingLink, ARecordingGoesOnAcrossAHangUpAndTheReturn) {
     ASSERT_TRUE(WaitFor([&] { return w.Link->PortOpen(); }, 10000));
     EXPECT_TRUE(w.Recorder->Recording());
     // A module back from a power cut is not streaming: the operator presses Start again.
-    fixture.ClickButton(w.AcPage.btACStart);
+    fixture.ClickButton(w.AcPage.TestSeam().btACStart);
     ASSERT_TRUE(WaitFor([&] { return chart.Series(0).Count() >= pointsBefore + 50; }, 20000));
     EXPECT_FALSE(w.TopPanel.lbRecordInfo->text().contains(QStringLiteral("waiting")));
     fixture.ClickButton(w.TopPanel.btRecord);
@@ -708,7 +712,7 @@ TEST_P(RecordingLoss, ARecordingNobodyWaitsForStopsAndSaysTheDeviceWasLost) {
         ASSERT_TRUE(fixture.OpenPort(link)) << w.StatusText(0).toStdString();
         w.Recorder->Start(path);
         ASSERT_TRUE(w.Recorder->Recording()) << w.StatusText(0).toStdString();
-        fixture.ClickButton(w.AcPage.btACStart);
+        fixture.ClickButton(w.AcPage.TestSeam().btACStart);
         ASSERT_TRUE(WaitFor([&] { return !w.Link->PortOpen(); }, 10000));
     }
     if (GetParam().press) {
@@ -763,7 +767,7 @@ TEST(RecordingFaults, AFileTakenAwayStopsTheRecordingAndTheStreamGoesOn) {
     TWindowFixture fixture;
     TfKUVAR& w = *fixture.window;
     ASSERT_TRUE(fixture.OpenPort(sim.Link()));
-    fixture.ClickButton(w.AcPage.btACStart);
+    fixture.ClickButton(w.AcPage.TestSeam().btACStart);
     const TTakenCase cases[] = {
         {"folder removed", [](const QString& folder) { QDir(folder).removeRecursively(); },
          "the file was deleted"},
@@ -789,9 +793,10 @@ TEST(RecordingFaults, AFileTakenAwayStopsTheRecordingAndTheStreamGoesOn) {
         ASSERT_TRUE(WaitFor([&] { return !w.Recorder->Writing(); }, 10000)) << c.name;
         WaitFor([] { return false; }, 600);
         EXPECT_TRUE(w.StatusText(0).startsWith(stopped)) << c.name << ": nothing says saved";
-        const int points = w.AcPage.Chart1->Chart().Series(0).Count();
+        const int points = w.AcPage.TestSeam().Chart1->Chart().Series(0).Count();
         EXPECT_TRUE(WaitFor(
-            [&] { return w.AcPage.Chart1->Chart().Series(0).Count() > points + 20; }, 10000))
+            [&] { return w.AcPage.TestSeam().Chart1->Chart().Series(0).Count() > points + 20; },
+            10000))
             << c.name << ": the stream stopped";
         EXPECT_TRUE(w.Link->PortOpen());
     }
@@ -820,8 +825,9 @@ TEST(RecordingFaults, APortNameWithLineEndsCannotForgeAHeaderLine) {
     const QString path = dir.filePath(QStringLiteral("odd.csv"));
     w.Recorder->Start(path);
     ASSERT_TRUE(w.Recorder->Recording()) << w.StatusText(0).toStdString();
-    fixture.ClickButton(w.AcPage.btACStart);
-    ASSERT_TRUE(WaitFor([&] { return w.AcPage.Chart1->Chart().Series(0).Count() > 20; }, 10000));
+    fixture.ClickButton(w.AcPage.TestSeam().btACStart);
+    ASSERT_TRUE(
+        WaitFor([&] { return w.AcPage.TestSeam().Chart1->Chart().Series(0).Count() > 20; }, 10000));
     w.Recorder->Stop();
     ASSERT_TRUE(WaitFor([&] { return !w.Recorder->Writing(); }, 10000));
 

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.RxMode = kModes[control % std::size(kModes)];
         state.StreamPaused = (control & 0x80) != 0;
         if (control & 0x40) {
-            pages->Ac.CheckBox1->click();
+            pages->Ac.TestSeam().CheckBox1->click();
         }
         const std::string reply = in.Bytes(in.Byte() % 96);
         try {

@@ -30,6 +30,9 @@ struct PageHost : protocol::ITransactionHost, protocol::IReplyTarget {
     QWidget gySheet{&window};
     TAcPage Ac;
     TGyPage Gy;
+    // The pages' controls, as the operator reaches them.
+    const TAcControls& ac = Ac.TestSeam();
+    const TGyControls& gy = Gy.TestSeam();
     protocol::LinkState state;
     TMeasurementViews views{Ac, Gy};
     protocol::ReplyDispatcher dispatcher{state, *this, &views};
@@ -89,8 +92,7 @@ struct PageHost : protocol::ITransactionHost, protocol::IReplyTarget {
     std::string PortText() override { return port; }
     std::string RateText() override { return rate; }
     std::string ModuleId(protocol::Page page) override {
-        return ControlText(page == protocol::Page::Ac ? static_cast<QWidget*>(Ac.eID) : Gy.edGYID)
-            .toStdString();
+        return (page == protocol::Page::Ac ? Ac.IdText() : Gy.IdText()).toStdString();
     }
     std::string ManualLine(int) override { return {}; }
     void AppendLog(const std::string& line, const protocol::ArrivalTime&) override {

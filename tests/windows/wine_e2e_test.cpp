@@ -33,7 +33,8 @@ TEST(WindowsWindow, ConnectFindStartAndCloseKeepTheSettingsBesideTheProgram) {
     const TAppPaths paths = DefaultAppPaths();
     const QString beside =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("UserSet.dat"));
-    ASSERT_EQ(QFileInfo(paths.settingsFile).absoluteFilePath(), QFileInfo(beside).absoluteFilePath());
+    ASSERT_EQ(QFileInfo(paths.settingsFile).absoluteFilePath(),
+              QFileInfo(beside).absoluteFilePath());
     QFile::remove(beside);
 
     TBoxAnswerer boxes;
@@ -45,17 +46,17 @@ TEST(WindowsWindow, ConnectFindStartAndCloseKeepTheSettingsBesideTheProgram) {
     Click(w.TopPanel.btConnect);
     ASSERT_TRUE(WaitFor([&] { return w.Link->PortOpen(); }, 10000));
 
-    Click(w.AcPage.btACIDFind);
-    EXPECT_EQ(w.AcPage.eID->text(), QStringLiteral("1"));
-    EXPECT_TRUE(w.AcPage.edACVersion->text().contains(QStringLiteral("KUVAR-AC")))
-        << w.AcPage.edACVersion->text().toStdString();
+    Click(w.AcPage.TestSeam().btACIDFind);
+    EXPECT_EQ(w.AcPage.TestSeam().eID->text(), QStringLiteral("1"));
+    EXPECT_TRUE(w.AcPage.TestSeam().edACVersion->text().contains(QStringLiteral("KUVAR-AC")))
+        << w.AcPage.TestSeam().edACVersion->text().toStdString();
 
-    Click(w.AcPage.btACStart);
-    ASSERT_TRUE(
-        WaitFor([&] { return w.AcPage.Chart1->Chart().Series(0).Count() >= 20; }, 20000));
+    Click(w.AcPage.TestSeam().btACStart);
+    ASSERT_TRUE(WaitFor([&] { return w.AcPage.TestSeam().Chart1->Chart().Series(0).Count() >= 20; },
+                        20000));
     // The module stands near 1 g on its Z axis; its frames are in the log.
-    EXPECT_GT(w.AcPage.ssACZ->Value(), 800);
-    EXPECT_LT(w.AcPage.ssACZ->Value(), 1200);
+    EXPECT_GT(w.AcPage.TestSeam().ssACZ->Value(), 800);
+    EXPECT_LT(w.AcPage.TestSeam().ssACZ->Value(), 1200);
     EXPECT_TRUE(WaitFor(
         [&] { return w.LeftColumn.Memo1->toPlainText().contains(QStringLiteral("[1 02 ")); },
         5000));
