@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "charts/chart.h"
 #include "charts/history_file.h"
+#include "modules/control_text.h"
 #include "tests/widgets/paint_count.h"
 
 #include <QApplication>
@@ -179,6 +180,59 @@ TEST_F(Window, EveryStoredControlComesBackAfterARestart) {
     EXPECT_EQ(w->GyPage.TestSeam().cbGYScale->currentText(), QStringLiteral("8"));
     EXPECT_TRUE(w->GyPage.TestSeam().rbGYDegSpeed->isChecked());
     EXPECT_FALSE(w->GyPage.TestSeam().rbGYDegrees->isChecked());
+}
+
+// Each field of the settings file shows in its own control at start-up, by the controls' names,
+// and goes back to its own field at the close: a field bound to the wrong control, or to the
+// other page's, shows the wrong value here.
+TEST_F(Window, EachSettingsFieldShowsInItsOwnControl) {
+    const struct {
+        UserSetField field;
+        const char* control;
+        const char* text;
+    } fields[] = {
+        {UserSetField::PortNo, "ePortNo", "COM7"},
+        {UserSetField::Baudrate, "cbBaudrate", "38400"},
+        {UserSetField::AcId, "eID", "12"},
+        {UserSetField::AcNewId, "edACNewID", "13"},
+        {UserSetField::AcBaudrate, "cbACBaudrate", "57600"},
+        {UserSetField::AcScale, "cbACScale", "4"},
+        {UserSetField::AcInterval, "edACINT", "250"},
+        {UserSetField::AcMode, "cbACMode", "3"},
+        {UserSetField::Chart1LeftMax, "edChart1LeftMax", "1500"},
+        {UserSetField::Chart1LeftMin, "edChart1LeftMin", "-900"},
+        {UserSetField::AcDataQuantity, "edACDataQuantity", "400"},
+        {UserSetField::Send1, "edSend1", "<1 VER>"},
+        {UserSetField::Send2, "edSend2", "<2 VER>"},
+        {UserSetField::Send3, "edSend3", "<3 VER>"},
+        {UserSetField::GyId, "edGYID", "21"},
+        {UserSetField::GyNewId, "edGYNewID", "22"},
+        {UserSetField::GyBaudrate, "cbGYBaudrate", "9600"},
+        {UserSetField::GyScale, "cbGYScale", "8"},
+        {UserSetField::GyInterval, "edGYINT", "350"},
+        {UserSetField::GyMode, "cbGYMode", "1"},
+        {UserSetField::Chart2LeftMax, "edChart2LeftMax", "1200"},
+        {UserSetField::Chart2LeftMin, "edChart2LeftMin", "-800"},
+        {UserSetField::GyDataQuantity, "edGYDataQuantity", "500"},
+    };
+    TUserSetRecord written;
+    written.SetDefaults();
+    for (const auto& f : fields)
+        written.SetText(f.field, QString::fromLatin1(f.text));
+    SaveUserSet(paths.settingsFile, written);
+    {
+        auto w = Open();
+        for (const auto& f : fields) {
+            const auto* control = w->findChild<QWidget*>(QString::fromLatin1(f.control));
+            ASSERT_NE(control, nullptr) << f.control;
+            EXPECT_EQ(modules::ControlText(control), QString::fromLatin1(f.text)) << f.control;
+        }
+        EXPECT_TRUE(w->close());
+    }
+    TUserSetRecord saved;
+    LoadUserSet(paths.settingsFile, saved);
+    for (const auto& f : fields)
+        EXPECT_EQ(saved.Text(f.field), QString::fromLatin1(f.text)) << f.control;
 }
 
 // Presses `answer` in the next box the window shows and keeps its texts.
