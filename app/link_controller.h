@@ -96,8 +96,10 @@ public:
     // The port as VaComm1 names it, and the rate it runs at in bits per second.
     std::string PortName() const { return VaComm1->PortName(); }
     std::uint32_t LineRate() const;
-    // After "Device disconnected", waits for the device to come back and reopens it.
-    TDeviceWatch Reconnection;
+    // Whether a lost device is waited for and reopened when it comes back (on by default), and
+    // whether that wait is on now.
+    void SetReconnect(bool on) { Reconnection.SetEnabled(on); }
+    bool AwaitingDevice() const { return Reconnection.Waiting(); }
 
     // What tests and benches reach beyond the named operations.
     struct TTestSeam {
@@ -112,6 +114,8 @@ private:
     protocol::LinkState State;
     std::unique_ptr<serial::TVaComm> VaComm1;
     QTimer* Timer1;
+    // After "Device disconnected", waits for the device to come back and reopens it.
+    TDeviceWatch Reconnection;
 
     // The file the component opens for the port now set: a COMn port's /dev/ttyS path.
     QString DeviceFile() const;

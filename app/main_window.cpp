@@ -92,8 +92,7 @@ TfKUVAR::TfKUVAR(const TAppPaths& paths, QWidget* parent)
     ConnectHandlers();
     PaintPacer = new TPaintPacer(this);
 
-    Link->Reconnection.SetEnabled(
-        preferences_->Value(QStringLiteral("Link/Reconnect"), true).toBool());
+    Link->SetReconnect(preferences_->Value(QStringLiteral("Link/Reconnect"), true).toBool());
     // The charts' history on disk, at most this many megabytes (also bounded by the free space).
     charts::THistoryFile::Shared()->SetMaxBytes(
         preferences_->Value(QStringLiteral("History/MaxMegabytes"), 0).toLongLong() << 20);

@@ -96,17 +96,22 @@ public:
                     protocol::LinkState& state, protocol::ITransactionHost& host)
         : profile_(profile), controls_(controls), state_(state), host_(host) {}
 
+    // The click handlers each page had of its own (btACIDFindClick and btGYIDfindClick, ...).
     // "ID Find": the queries of the profile, then Version? and the product check.
     void IdFind();
+    // btACVersionClick, btGYVersionClick.
     void Version();
-    // ID Change; a No puts the remembered new ID back when there is one.
+    // btIDchangeClick, btGYNewIDClick; a No puts the remembered new ID back when there is one.
     void IdChange(const std::int32_t* rememberedNewId);
-    // The factory reset ("RESTORE").
+    // The factory reset ("RESTORE"): btACRESTOREClick, btGYRESETClick.
     void Restore();
+    // AbColBitBtn3Click, AbColBitBtn4Click.
     void SaveSetting();
-    // Start and Stop only name the sequence and arm Timer1 (see protocol::NameSequence).
+    // btACStartClick and btGYSTARTClick, btACStopClick and btGYStopClick: they only name the
+    // sequence and arm Timer1 (see protocol::NameSequence).
     void Start();
     void Stop();
+    // A row of a page's table: btACBaudrateClick, btACScaleClick, Button7Click, ...
     void Configure(const TConfigCommand& command);
     // The opening of most commands: the stream stopped first, RxMode 0, the question (onNo runs
     // on No) and the port test; false when the command ends there.

@@ -169,7 +169,7 @@ TEST_F(Desktop, AHungUpDeviceIsReopenedWhenItComesBack) {
         ASSERT_TRUE(WaitFor([&] { return !w.Link->PortOpen(); }, 5000));
         EXPECT_TRUE(
             w.StatusText(0).startsWith(QStringLiteral("Device disconnected (%1).").arg(link)));
-        EXPECT_TRUE(w.Link->Reconnection.Waiting());
+        EXPECT_TRUE(w.Link->AwaitingDevice());
     }
     // Waiting costs no measurable CPU.
     const double cpu = CpuSeconds();
@@ -204,11 +204,11 @@ TEST_F(Desktop, ConnectWhileWaitingCancelsTheWait) {
             {QStringLiteral("--stream"), QStringLiteral("--hangup-frames"), QStringLiteral("3")});
         ASSERT_TRUE(sim.Started());
         ASSERT_TRUE(fixture.OpenPort(link));
-        ASSERT_TRUE(WaitFor([&] { return w.Link->Reconnection.Waiting(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return w.Link->AwaitingDevice(); }, 5000));
     }
     // The press does what it always does on a closed port: the link is gone, so it says so.
     fixture.ClickButton(w.TopPanel.btConnect);
-    EXPECT_FALSE(w.Link->Reconnection.Waiting());
+    EXPECT_FALSE(w.Link->AwaitingDevice());
     EXPECT_TRUE(
         w.StatusText(0).startsWith(QStringLiteral("Specified device not found (%1).").arg(link)))
         << w.StatusText(0).toStdString();

@@ -279,14 +279,14 @@ TEST_F(FaultLink, ANodeThatIsNoTerminalAtTheWatchedPathIsNeverOpened) {
         return ::read(opens, buffer, sizeof buffer) > 0;
     };
     HangUpOnce(fixture, link);
-    ASSERT_TRUE(w.Link->Reconnection.Waiting());
+    ASSERT_TRUE(w.Link->AwaitingDevice());
     const QByteArray temp = QFile::encodeName(link) + ".new";
     ASSERT_EQ(::symlink(node.constData(), temp.constData()), 0);
     ASSERT_EQ(::rename(temp.constData(), QFile::encodeName(link).constData()), 0);
     // The watch looks at a change at once and once a second besides.
     Delay(1500);
     EXPECT_FALSE(w.Link->PortOpen());
-    EXPECT_TRUE(w.Link->Reconnection.Waiting());
+    EXPECT_TRUE(w.Link->AwaitingDevice());
     EXPECT_FALSE(opened());
 
     {

@@ -627,7 +627,7 @@ TEST(RecordingLink, ARecordingGoesOnAcrossAHangUpAndTheReturn) {
         w.Recorder->Start(path);
         ASSERT_TRUE(w.Recorder->Recording()) << w.StatusText(0).toStdString();
         fixture.ClickButton(w.AcPage.TestSeam().btACStart);
-        ASSERT_TRUE(WaitFor([&] { return w.Link->Reconnection.Waiting(); }, 10000));
+        ASSERT_TRUE(WaitFor([&] { return w.Link->AwaitingDevice(); }, 10000));
     }
     EXPECT_TRUE(w.StatusText(0).startsWith(QStringLiteral("Device disconnected (%1).").arg(link)))
         << w.StatusText(0).toStdString();
@@ -702,7 +702,7 @@ TEST_P(RecordingLoss, ARecordingNobodyWaitsForStopsAndSaysTheDeviceWasLost) {
     const QString path = dir.filePath(QStringLiteral("lost.csv"));
     TWindowFixture fixture;
     TfKUVAR& w = *fixture.window;
-    w.Link->Reconnection.SetEnabled(GetParam().reconnect);
+    w.Link->SetReconnect(GetParam().reconnect);
     {
         TSimProcess sim(QStringLiteral("ac"), link,
                         {QStringLiteral("--stream"), QStringLiteral("--interval"),
@@ -716,7 +716,7 @@ TEST_P(RecordingLoss, ARecordingNobodyWaitsForStopsAndSaysTheDeviceWasLost) {
         ASSERT_TRUE(WaitFor([&] { return !w.Link->PortOpen(); }, 10000));
     }
     if (GetParam().press) {
-        ASSERT_TRUE(w.Link->Reconnection.Waiting());
+        ASSERT_TRUE(w.Link->AwaitingDevice());
         EXPECT_TRUE(w.Recorder->Recording());
         fixture.ClickButton(w.TopPanel.btConnect);
         EXPECT_FALSE(w.Link->PortOpen());
