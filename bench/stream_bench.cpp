@@ -260,8 +260,7 @@ int Run(const TOptions& o) {
         QObject::connect(d, &TiAnalogDisplay::changed, &w, record);
     }
     // How the UI thread spends the stream: receive steps and chart replots.
-    charts::TChart& chart =
-        o.gy ? w.GyPage.TestSeam().Chart2->Chart() : w.AcPage.TestSeam().Chart1->Chart();
+    charts::TChart& chart = o.gy ? w.GyPage.Chart().Chart() : w.AcPage.Chart().Chart();
     if (o.exportPrefill > 0) {
         // Points of an earlier run, with times, for the export to write.
         const qint64 t0 = QDateTime::currentMSecsSinceEpoch() - o.exportPrefill;
@@ -409,8 +408,7 @@ int Run(const TOptions& o) {
     const double cpu0 = CpuSeconds();
     const double xserverCpu0 = o.xserverPid > 0 ? ProcessCpuSeconds(o.xserverPid) : -1;
     const long long clicked = MonotonicNs();
-    QWidget* start =
-        o.gy ? static_cast<QWidget*>(w.GyPage.TestSeam().btGYSTART) : w.AcPage.TestSeam().btACStart;
+    QWidget* start = o.gy ? static_cast<QWidget*>(w.GyPage.StartButton()) : w.AcPage.StartButton();
     QTest::mouseClick(start, Qt::LeftButton, Qt::NoModifier, start->rect().center());
     if (o.exportPrefill > 0) {
         exportTimer.start(static_cast<int>(o.seconds * 250));

@@ -171,7 +171,7 @@ TEST_P(WindowInLanguage, ShowsItsTextsWholeInEveryControl) {
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label8"))->text(),
               english ? QStringLiteral("Receive Value") : QStringLiteral("Recive Value"));
     int measured = 0;
-    for (QWidget* page : {w.AcPage.TestSeam().sheet, w.GyPage.TestSeam().sheet}) {
+    for (QWidget* page : {w.AcPage.Sheet(), w.GyPage.Sheet()}) {
         w.PageControl1->setCurrentWidget(page);
         for (QWidget* control : w.findChildren<QWidget*>()) {
             if (!control->isVisible())

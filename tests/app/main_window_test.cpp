@@ -75,10 +75,10 @@ struct ChartRanges {
 ChartRanges ShownRanges(TfKUVAR& w) {
     QTest::mouseClick(w.TopPanel.btGY, Qt::LeftButton);
     ChartRanges r{};
-    r.acMin = w.AcPage.TestSeam().Chart1->Chart().LeftAxis().Minimum();
-    r.acMax = w.AcPage.TestSeam().Chart1->Chart().LeftAxis().Maximum();
-    r.gyMin = w.GyPage.TestSeam().Chart2->Chart().LeftAxis().Minimum();
-    r.gyMax = w.GyPage.TestSeam().Chart2->Chart().LeftAxis().Maximum();
+    r.acMin = w.AcPage.Chart().Chart().LeftAxis().Minimum();
+    r.acMax = w.AcPage.Chart().Chart().LeftAxis().Maximum();
+    r.gyMin = w.GyPage.Chart().Chart().LeftAxis().Minimum();
+    r.gyMax = w.GyPage.Chart().Chart().LeftAxis().Maximum();
     return r;
 }
 
@@ -101,8 +101,8 @@ TEST_F(Window, FirstStartShowsTheDesignRangesAndTheCloseKeepsThem) {
                 EXPECT_EQ(r.acMax, 2000);
                 EXPECT_EQ(r.gyMin, -30);
                 EXPECT_EQ(r.gyMax, 30);
-                EXPECT_EQ(w->GyPage.TestSeam().Chart2->LeftMaxBox()->text(), QStringLiteral("30"));
-                EXPECT_EQ(w->GyPage.TestSeam().Chart2->LeftMinBox()->text(), QStringLiteral("-30"));
+                EXPECT_EQ(w->GyPage.Chart().LeftMaxBox()->text(), QStringLiteral("30"));
+                EXPECT_EQ(w->GyPage.Chart().LeftMinBox()->text(), QStringLiteral("-30"));
             }
             EXPECT_TRUE(w->close());
         }
@@ -144,8 +144,8 @@ TEST_F(Window, StoredRangesStandAtStart) {
         EXPECT_EQ(r.acMin, QString::fromLatin1(c.acMin).toDouble()) << c.acMax;
         EXPECT_EQ(r.gyMax, QString::fromLatin1(c.gyMax).toDouble()) << c.acMax;
         EXPECT_EQ(r.gyMin, QString::fromLatin1(c.gyMin).toDouble()) << c.acMax;
-        EXPECT_EQ(w->GyPage.TestSeam().Chart2->LeftMaxBox()->text(), QString::fromLatin1(c.gyMax));
-        EXPECT_EQ(w->GyPage.TestSeam().Chart2->LeftMinBox()->text(), QString::fromLatin1(c.gyMin));
+        EXPECT_EQ(w->GyPage.Chart().LeftMaxBox()->text(), QString::fromLatin1(c.gyMax));
+        EXPECT_EQ(w->GyPage.Chart().LeftMinBox()->text(), QString::fromLatin1(c.gyMin));
         EXPECT_TRUE(w->StatusText(0).isEmpty()) << w->StatusText(0).toStdString();
         EXPECT_TRUE(w->close());
         TUserSetRecord saved;
@@ -411,7 +411,7 @@ TEST_F(Window, PageButtonsSwitchPagesAndColours) {
     // On the page already shown only RxMode changes.
     w->Link->TestSeam().State.RxMode = 3;
     w->Views->AcView.AcOffsetX = 5;
-    w->AcPage.TestSeam().Chart1->SetViewQuantity(17);
+    w->AcPage.Chart().SetViewQuantity(17);
     QTest::mouseClick(w->TopPanel.btAC, Qt::LeftButton);
     EXPECT_EQ(w->Link->TestSeam().State.RxMode, 0);
     EXPECT_EQ(w->Views->AcView.AcOffsetX, 5);
@@ -629,7 +629,7 @@ TEST_F(Window, TheChartHistoryKeepsToTheBoundInThePreferencesAndSaysSoOnce) {
     auto w = Open();
     const auto history = charts::THistoryFile::Shared();
     EXPECT_EQ(history->LimitBytes(), 3 << 20) << "less than 1 GB free here?";
-    charts::TChart& chart = w->AcPage.TestSeam().Chart1->Chart();
+    charts::TChart& chart = w->AcPage.Chart().Chart();
     const auto chunk = static_cast<qint64>(history->ChunkValues());
     const qint64 before = history->FileBytesInUse();
     const qint64 rows = 2 * chunk + 1000;

@@ -230,17 +230,17 @@ TEST(ChartPreferences, PointAxisChoiceIsKeptPerChart) {
     using L = charts::TChart::TPointLabels;
     {
         auto w = start();
-        EXPECT_EQ(w->GyPage.TestSeam().Chart2->Chart().PointLabels(), L::Number);
+        EXPECT_EQ(w->GyPage.Chart().Chart().PointLabels(), L::Number);
         QMenu menu;
-        w->GyPage.TestSeam().Chart2->Navigation().FillMenu(menu);
+        w->GyPage.Chart().Navigation().FillMenu(menu);
         for (QAction* action : menu.actions())
             if (action->menu())
                 action->menu()->actions()[2]->trigger();
-        EXPECT_EQ(w->GyPage.TestSeam().Chart2->Chart().PointLabels(), L::Clock);
+        EXPECT_EQ(w->GyPage.Chart().Chart().PointLabels(), L::Clock);
         EXPECT_EQ(QSettings(conf, QSettings::IniFormat).value(QStringLiteral("Chart2/PointAxis")),
                   QStringLiteral("clock"));
     }
     auto w = start();
-    EXPECT_EQ(w->GyPage.TestSeam().Chart2->Chart().PointLabels(), L::Clock);
-    EXPECT_EQ(w->AcPage.TestSeam().Chart1->Chart().PointLabels(), L::Number);
+    EXPECT_EQ(w->GyPage.Chart().Chart().PointLabels(), L::Clock);
+    EXPECT_EQ(w->AcPage.Chart().Chart().PointLabels(), L::Number);
 }

@@ -190,10 +190,9 @@ TEST_F(Desktop, AHungUpDeviceIsReopenedWhenItComesBack) {
     EXPECT_EQ(w.StatusText(1), sentBefore) << "nothing was sent";
     EXPECT_EQ(w.Link->TestSeam().VaComm1.Baudrate(), serial::br115200) << "the rate it had";
 
-    w.AcPage.TestSeam().Chart1->ClearClick();
-    fixture.ClickButton(w.AcPage.TestSeam().btACStart);
-    EXPECT_TRUE(
-        WaitFor([&] { return w.AcPage.TestSeam().Chart1->Chart().Series(0).Count() >= 5; }, 4000));
+    w.AcPage.Chart().ClearClick();
+    fixture.ClickButton(w.AcPage.StartButton());
+    EXPECT_TRUE(WaitFor([&] { return w.AcPage.Chart().Chart().Series(0).Count() >= 5; }, 4000));
 }
 
 TEST_F(Desktop, ConnectWhileWaitingCancelsTheWait) {

@@ -128,7 +128,7 @@ TEST_F(GyPage, StopOnTheAcPageFreezesTheGyView) {
     ASSERT_TRUE(WaitFor([&] { return Points() >= 5; }, 4000));
     // The shared pause takes effect at once, whatever the AC stop sequence then sends.
     w.Link->TestSeam().State.PendingAction.clear();
-    emit w.AcPage.TestSeam().btACStop->clicked();
+    emit w.AcPage.StopButton()->clicked();
     EXPECT_TRUE(w.Link->TestSeam().State.StreamPaused);
     const int frozen = Points();
     WaitFor([] { return false; }, 300);

@@ -146,7 +146,7 @@ int Soak(int argc, char** argv) {
             w.AcPage.StartStream();
         }
     });
-    auto& chart = gy ? w.GyPage.TestSeam().Chart2->Chart() : w.AcPage.TestSeam().Chart1->Chart();
+    auto& chart = gy ? w.GyPage.Chart().Chart() : w.AcPage.Chart().Chart();
     const long long openedAt = MonotonicNs();
     std::printf("opened %lld\n", openedAt);
     std::printf("elapsed_s vmrss_kb cpu_s replies log_lines rss_anon_kb points\n");
@@ -221,7 +221,7 @@ int Record(int argc, char** argv) {
             w->AcPage.StartStream();
         }
     });
-    auto& chart = gy ? w->GyPage.TestSeam().Chart2->Chart() : w->AcPage.TestSeam().Chart1->Chart();
+    auto& chart = gy ? w->GyPage.Chart().Chart() : w->AcPage.Chart().Chart();
     QString shown;
     QTimer reporter;
     QObject::connect(&reporter, &QTimer::timeout, [&] {
@@ -262,7 +262,7 @@ int RecordUntilSignal(int argc, char** argv) {
     std::fflush(stdout);
     auto* reporter = new QTimer(&w);
     QObject::connect(reporter, &QTimer::timeout, [&w] {
-        std::printf("points %d\n", w.AcPage.TestSeam().Chart1->Chart().Series(0).Count());
+        std::printf("points %d\n", w.AcPage.Chart().Chart().Series(0).Count());
         std::fflush(stdout);
     });
     reporter->start(100);

@@ -210,9 +210,9 @@ TEST_F(Link, AWindowBusyLongerThanTheDriverHoldsLosesNoFrameOfTheFastestStream) 
                      QStringLiteral("850"), QStringLiteral("--log-frames"), sentLog});
     ASSERT_TRUE(sim.Started());
     ASSERT_TRUE(fixture.OpenPort(sim.Link(), QStringLiteral("256000")));
-    const charts::TLineSeries& points = w.AcPage.TestSeam().Chart1->Chart().Series(0);
+    const charts::TLineSeries& points = w.AcPage.Chart().Chart().Series(0);
     const long before = points.Count();
-    fixture.ClickButton(w.AcPage.TestSeam().btACStart);
+    fixture.ClickButton(w.AcPage.StartButton());
     ASSERT_TRUE(WaitFor([&] { return points.Count() > before + 100; }, 3000));
     // 1.5 s of the line is about 38 KB, more than a pseudo-terminal holds.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));

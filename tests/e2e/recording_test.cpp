@@ -240,10 +240,9 @@ TEST_P(Recording, HoldsEveryFrameTheSimulatorSentWithTheValuesShown) {
     EXPECT_EQ(QFileInfo(w.Recorder->SuggestedPath()).absolutePath(), dir.path());
 
     const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
-    charts::TChart& chart =
-        gy ? w.GyPage.TestSeam().Chart2->Chart() : w.AcPage.TestSeam().Chart1->Chart();
-    fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.TestSeam().btGYSTART)
-                           : w.AcPage.TestSeam().btACStart);
+    charts::TChart& chart = gy ? w.GyPage.Chart().Chart() : w.AcPage.Chart().Chart();
+    fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.StartButton())
+                           : w.AcPage.StartButton());
     ASSERT_TRUE(WaitFor([&] { return chart.Series(0).Count() >= 300; }, 20000));
     // Beside REC: the file's name, the time so far and the rows written, which grow; the same
     // in the tool tips and, for assistive technology, in the button's description.
@@ -268,8 +267,7 @@ TEST_P(Recording, HoldsEveryFrameTheSimulatorSentWithTheValuesShown) {
         << w.TopPanel.btRecord->accessibleDescription().toStdString();
     EXPECT_FALSE(info->accessibleDescription().isEmpty());
     EXPECT_TRUE(info->accessibleName().isEmpty()) << "its text is its name";
-    fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.TestSeam().btGYStop)
-                           : w.AcPage.TestSeam().btACStop);
+    fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.StopButton()) : w.AcPage.StopButton());
     ASSERT_TRUE(WaitFor([&] { return fixture.LogContains(QStringLiteral("STOP]")); }, 5000));
     WaitFor([] { return false; }, 200);
     const auto* x = gy ? w.GyPage.TestSeam().ssGYRoll : w.AcPage.TestSeam().ssACX;
@@ -404,7 +402,7 @@ TEST(RecordingFaults, AnUnwritablePlaceStopsTheRecordingAndTheStreamGoesOn) {
     TWindowFixture fixture;
     TfKUVAR& w = *fixture.window;
     ASSERT_TRUE(fixture.OpenPort(sim.Link()));
-    fixture.ClickButton(w.AcPage.TestSeam().btACStart);
+    fixture.ClickButton(w.AcPage.StartButton());
     const TPlaceCase cases[] = {
         {"read-only folder",
          [](const QString& d) {
@@ -435,7 +433,7 @@ TEST(RecordingFaults, AnUnwritablePlaceStopsTheRecordingAndTheStreamGoesOn) {
                 0) {
             continue; // the superuser writes into any folder
         }
-        const int before = w.AcPage.TestSeam().Chart1->Chart().Series(0).Count();
+        const int before = w.AcPage.Chart().Chart().Series(0).Count();
         w.Recorder->Start(path);
         EXPECT_FALSE(w.Recorder->Recording()) << c.name;
         EXPECT_FALSE(w.TopPanel.btRecord->Checked()) << c.name;
@@ -443,8 +441,7 @@ TEST(RecordingFaults, AnUnwritablePlaceStopsTheRecordingAndTheStreamGoesOn) {
             QStringLiteral("Recording stopped: %1 (%2) - ").arg(QLatin1String(c.why), path)))
             << c.name << ": " << w.StatusText(0).toStdString();
         EXPECT_TRUE(WaitFor(
-            [&] { return w.AcPage.TestSeam().Chart1->Chart().Series(0).Count() > before + 20; },
-            10000))
+            [&] { return w.AcPage.Chart().Chart().Series(0).Count() > before + 20; }, 10000))
             << c.name << ": the stream stopped";
         EXPECT_EQ(QFileInfo(path).isFile(), false) << c.name;
     }
@@ -616,7 +613,7 @@ TEST(RecordingLink, ARecordingGoesOnAcrossAHangUpAndTheReturn) {
     const QString path = dir.filePath(QStringLiteral("across.csv"));
     TWindowFixture fixture;
     TfKUVAR& w = *fixture.window;
-    charts::TChart& chart = w.AcPage.TestSeam().Chart1->Chart();
+    charts::TChart& chart = w.AcPage.Chart().Chart();
     {
         TSimProcess sim(QStringLiteral("ac"), link,
                         {QStringLiteral("--stream"), QStringLiteral("--interval"),
@@ -626,7 +623,7 @@ TEST(RecordingLink, ARecordingGoesOnAcrossAHangUpAndTheReturn) {
         ASSERT_TRUE(fixture.OpenPort(link)) << w.StatusText(0).toStdString();
         w.Recorder->Start(path);
         ASSERT_TRUE(w.Recorder->Recording()) << w.StatusText(0).toStdString();
-        fixture.ClickButton(w.AcPage.TestSeam().btACStart);
+        fixture.ClickButton(w.AcPage.StartButton());
         ASSERT_TRUE(WaitFor([&] { return w.Link->AwaitingDevice(); }, 10000));
     }
     EXPECT_TRUE(w.StatusText(0).startsWith(QStringLiteral("Device disconnected (%1).").arg(link)))
@@ -648,7 +645,7 @@ TEST(RecordingLink, ARecordingGoesOnAcrossAHangUpAndTheReturn) {
     ASSERT_TRUE(WaitFor([&] { return w.Link->PortOpen(); }, 10000));
     EXPECT_TRUE(w.Recorder->Recording());
     // A module back from a power cut is not streaming: the operator presses Start again.
-    fixture.ClickButton(w.AcPage.TestSeam().btACStart);
+    fixture.ClickButton(w.AcPage.StartButton());
     ASSERT_TRUE(WaitFor([&] { return chart.Series(0).Count() >= pointsBefore + 50; }, 20000));
     EXPECT_FALSE(w.TopPanel.lbRecordInfo->text().contains(QStringLiteral("waiting")));
     fixture.ClickButton(w.TopPanel.btRecord);
@@ -712,7 +709,7 @@ TEST_P(RecordingLoss, ARecordingNobodyWaitsForStopsAndSaysTheDeviceWasLost) {
         ASSERT_TRUE(fixture.OpenPort(link)) << w.StatusText(0).toStdString();
         w.Recorder->Start(path);
         ASSERT_TRUE(w.Recorder->Recording()) << w.StatusText(0).toStdString();
-        fixture.ClickButton(w.AcPage.TestSeam().btACStart);
+        fixture.ClickButton(w.AcPage.StartButton());
         ASSERT_TRUE(WaitFor([&] { return !w.Link->PortOpen(); }, 10000));
     }
     if (GetParam().press) {
@@ -767,7 +764,7 @@ TEST(RecordingFaults, AFileTakenAwayStopsTheRecordingAndTheStreamGoesOn) {
     TWindowFixture fixture;
     TfKUVAR& w = *fixture.window;
     ASSERT_TRUE(fixture.OpenPort(sim.Link()));
-    fixture.ClickButton(w.AcPage.TestSeam().btACStart);
+    fixture.ClickButton(w.AcPage.StartButton());
     const TTakenCase cases[] = {
         {"folder removed", [](const QString& folder) { QDir(folder).removeRecursively(); },
          "the file was deleted"},
@@ -793,10 +790,9 @@ TEST(RecordingFaults, AFileTakenAwayStopsTheRecordingAndTheStreamGoesOn) {
         ASSERT_TRUE(WaitFor([&] { return !w.Recorder->Writing(); }, 10000)) << c.name;
         WaitFor([] { return false; }, 600);
         EXPECT_TRUE(w.StatusText(0).startsWith(stopped)) << c.name << ": nothing says saved";
-        const int points = w.AcPage.TestSeam().Chart1->Chart().Series(0).Count();
+        const int points = w.AcPage.Chart().Chart().Series(0).Count();
         EXPECT_TRUE(WaitFor(
-            [&] { return w.AcPage.TestSeam().Chart1->Chart().Series(0).Count() > points + 20; },
-            10000))
+            [&] { return w.AcPage.Chart().Chart().Series(0).Count() > points + 20; }, 10000))
             << c.name << ": the stream stopped";
         EXPECT_TRUE(w.Link->PortOpen());
     }
@@ -825,9 +821,8 @@ TEST(RecordingFaults, APortNameWithLineEndsCannotForgeAHeaderLine) {
     const QString path = dir.filePath(QStringLiteral("odd.csv"));
     w.Recorder->Start(path);
     ASSERT_TRUE(w.Recorder->Recording()) << w.StatusText(0).toStdString();
-    fixture.ClickButton(w.AcPage.TestSeam().btACStart);
-    ASSERT_TRUE(
-        WaitFor([&] { return w.AcPage.TestSeam().Chart1->Chart().Series(0).Count() > 20; }, 10000));
+    fixture.ClickButton(w.AcPage.StartButton());
+    ASSERT_TRUE(WaitFor([&] { return w.AcPage.Chart().Chart().Series(0).Count() > 20; }, 10000));
     w.Recorder->Stop();
     ASSERT_TRUE(WaitFor([&] { return !w.Recorder->Writing(); }, 10000));
 

@@ -56,11 +56,11 @@ int main(int argc, char** argv) {
             };
             fixture.ClickButton(w.TopPanel.btRecord);
         }
-        fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.TestSeam().btGYSTART)
-                               : static_cast<QWidget*>(w.AcPage.TestSeam().btACStart));
+        fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.StartButton())
+                               : static_cast<QWidget*>(w.AcPage.StartButton()));
     }
     if (spectrum)
-        fixture.ClickButton(w.AcPage.TestSeam().btACSpectrum);
+        fixture.ClickButton(w.AcPage.SpectrumButton());
     WaitFor([] { return false; }, seconds * 1000);
     if (navigate) {
         charts::TStripChart& strip = gy ? *w.GyPage.TestSeam().Chart2 : *w.AcPage.TestSeam().Chart1;

@@ -51,9 +51,8 @@ TEST(WindowsWindow, ConnectFindStartAndCloseKeepTheSettingsBesideTheProgram) {
     EXPECT_TRUE(w.AcPage.TestSeam().edACVersion->text().contains(QStringLiteral("KUVAR-AC")))
         << w.AcPage.TestSeam().edACVersion->text().toStdString();
 
-    Click(w.AcPage.TestSeam().btACStart);
-    ASSERT_TRUE(WaitFor([&] { return w.AcPage.TestSeam().Chart1->Chart().Series(0).Count() >= 20; },
-                        20000));
+    Click(w.AcPage.StartButton());
+    ASSERT_TRUE(WaitFor([&] { return w.AcPage.Chart().Chart().Series(0).Count() >= 20; }, 20000));
     // The module stands near 1 g on its Z axis; its frames are in the log.
     EXPECT_GT(w.AcPage.TestSeam().ssACZ->Value(), 800);
     EXPECT_LT(w.AcPage.TestSeam().ssACZ->Value(), 1200);
