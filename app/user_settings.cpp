@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/user_settings.h"
 
+#include "base/code_page.h"
 #include "base/platform_files.h"
 #include "base/safe_file.h"
 
 #include <QFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -43,16 +42,6 @@ namespace {
 constexpr char kLongNameTag[4] = {'K', 'L', 'P', 'N'};
 constexpr int kPortCapacity = 6;
 
-QByteArray ToCodePage(const QString& text) {
-    QStringEncoder encoder("CP949");
-    return encoder.encode(text);
-}
-
-QString FromCodePage(const QByteArray& bytes) {
-    QStringDecoder decoder("CP949");
-    return decoder.decode(bytes);
-}
-
 // Length of the longest prefix of `bytes` of at most `limit` bytes that ends on a character
 // boundary of code page 949 (a lead byte 0x81-0xFE starts a two-byte character).
 int CharacterBoundary(const QByteArray& bytes, int limit) {
@@ -83,7 +72,7 @@ const UserSetFieldInfo& FieldInfo(UserSetField field) {
 }
 
 QByteArray EncodeFieldText(const QString& text, int capacity) {
-    const QByteArray bytes = ToCodePage(text);
+    const QByteArray bytes = ToCodePage949(text);
     return bytes.left(CharacterBoundary(bytes, std::min(255, capacity)));
 }
 
@@ -94,9 +83,9 @@ QString TUserSetRecord::Text(UserSetField field) const {
     const QByteArray stored(reinterpret_cast<const char*>(&bytes_[info.offset + 1]), length);
     if (field == UserSetField::PortNo && length == kPortCapacity &&
         longPortName_.startsWith(stored)) {
-        return FromCodePage(longPortName_);
+        return FromCodePage949(longPortName_);
     }
-    return FromCodePage(stored);
+    return FromCodePage949(stored);
 }
 
 void TUserSetRecord::SetText(UserSetField field, const QString& text) {
@@ -105,7 +94,7 @@ void TUserSetRecord::SetText(UserSetField field, const QString& text) {
     bytes_[info.offset] = static_cast<uint8_t>(stored.size());
     std::copy(stored.begin(), stored.end(), bytes_.begin() + info.offset + 1);
     if (field == UserSetField::PortNo) {
-        const QByteArray whole = ToCodePage(text);
+        const QByteArray whole = ToCodePage949(text);
         longPortName_ = whole.size() > kPortCapacity ? whole : QByteArray();
     }
 }

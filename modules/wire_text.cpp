@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "modules/wire_text.h"
 
+#include "base/code_page.h"
+
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -26,8 +27,7 @@ std::string ToWire(const QString& text) {
     if (ascii) {
         return text.toLatin1().toStdString();
     }
-    QStringEncoder encoder("CP949");
-    return QByteArray(encoder.encode(text)).toStdString();
+    return ToCodePage949(text).toStdString();
 }
 
 QString FromWire(const std::string& bytes) {
@@ -35,8 +35,7 @@ QString FromWire(const std::string& bytes) {
     if (IsAscii(bytes)) {
         return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     }
-    QStringDecoder decoder("CP949");
-    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return FromCodePage949(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
 QString FromMixed(const std::string& bytes) {

@@ -565,7 +565,7 @@ memory=$(free -h | awk '/^Mem:/ { print $2 }')
     echo "lost no byte to a full line while the terminal had the port (it holds what the pseudo-terminal"
     echo "cannot take yet, up to a serial driver's 64 KiB, as for the window); else the table gives the"
     echo "worst share of the stream lost. Both close a pseudo-terminal within moments for want of modem"
-    echo "lines, so \`bench/peer_modem_lines.c\` is preloaded into them to answer for the lines. GTKTerm"
+    echo "lines, so \`tools/pty_lines/pty_serial_lines.c\` is preloaded into them to answer for the lines. GTKTerm"
     echo "opens a port its device monitor does not list (a pseudo-terminal) only on SIGUSR1, and sets no"
     echo "rate off its list there: it agrees on 230400 (2,000,000 for the faster streams) with the"
     echo "simulator, whose line carries the same bits a second. CuteCom opens its session's port at its"

@@ -7,7 +7,7 @@
 #   2. the test programs of the Qt layers on the offscreen platform;
 #   3. the window end to end on a virtual X server (Wine's own display driver): connect, ID Find,
 #      Start, the stream on the displays and in the log, the close writing UserSet.dat beside the
-#      program; then kuvar.exe itself: --version, and a screenshot of the window with the stream.
+#      program; kuvar.exe --version; and a picture of the window streaming from the GY simulator.
 # Needs scripts/build-windows.sh --no-package (build-windows/) and the Linux kuvar-sim
 # (scripts/build.sh, build/). KUVAR_WIN_TESTS="serial qt e2e package" picks stages; package
 # installs the installer silently for the current user, then uninstalls it and checks that the
@@ -62,8 +62,18 @@ export WINEQT_QPA_FONTDIR="$(to_win "$WORK/fonts")"
 
 # Answers the modem-line and line-status requests that Wine makes of a serial device, for
 # pseudo-terminals only; preloaded into Wine's processes and nowhere else.
-gcc -shared -fPIC -O2 -o "$WORK/wine_pty_lines.so" tests/windows/wine_pty_lines.c -ldl
+gcc -shared -fPIC -O2 -o "$WORK/wine_pty_lines.so" tools/pty_lines/pty_serial_lines.c -ldl
 wine_run() { LD_PRELOAD=$WORK/wine_pty_lines.so wine "$@"; }
+
+# One virtual screen for the whole run: Wine's desktop process starts with the prefix and stays
+# with the kept server, so every program of the run has to see the same display.
+for n in $(seq 90 140); do
+    [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || { DISPLAY_NUMBER=$n; break; }
+done
+Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x800x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+PIDS+=("$!")
+export DISPLAY=":$DISPLAY_NUMBER"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 echo "Preparing a Wine prefix in $WINEPREFIX"
 # A server kept running makes each program's start cost tens of milliseconds, not a second.
@@ -131,7 +141,7 @@ if [[ " $STAGES " == *" serial "* ]]; then
 fi
 
 if [[ " $STAGES " == *" qt "* ]]; then
-    for t in protocol/kuvar_protocol_tests widgets/kuvar_widgets_tests charts/kuvar_charts_tests \
+    for t in base/kuvar_base_tests protocol/kuvar_protocol_tests widgets/kuvar_widgets_tests charts/kuvar_charts_tests \
              modules/kuvar_modules_tests app/kuvar_app_tests; do
         exe=$BUILD_DIR/tests/$t.exe
         [ -f "$exe" ] || { result "$t (not built)" 1; continue; }
@@ -157,7 +167,7 @@ if [[ " $STAGES " == *" e2e "* ]]; then
 
     start_peer ac
     status=0
-    KUVAR_TEST_COM=$COM timeout 300 xvfb-run -a -s '-screen 0 1280x800x24' bash -c \
+    KUVAR_TEST_COM=$COM timeout 300 bash -c \
         "LD_PRELOAD=$WORK/wine_pty_lines.so wine '$APPDIR/kuvar_windows_e2e_tests.exe'" \
         >"$WORK/e2e.log" 2>&1 || status=$?
     grep -q "\[  PASSED  \] 1 test" "$WORK/e2e.log" || status=1
@@ -165,29 +175,24 @@ if [[ " $STAGES " == *" e2e "* ]]; then
     result "the window end to end on $COM" $status
     [ $status -eq 0 ] || tail -40 "$WORK/e2e.log"
 
-    # kuvar.exe itself on a virtual screen: connected to a streaming module, then pictured.
+    # The window streaming from the attitude module, pictured from Wine's screen.
     if [ -n "$SHOT" ]; then
-        start_peer ac --stream --interval 20
-        rm -f "$APPDIR/UserSet.dat"
+        start_peer gy --interval 20
+        rm -f "$APPDIR/UserSet.dat" "$WORK/shot.png"
         status=0
-        xvfb-run -a -s '-screen 0 1280x800x24' bash -c "
-            LD_PRELOAD=$WORK/wine_pty_lines.so wine '$APPDIR/kuvar.exe' --port $COM --baud 115200 \
-                --connect >'$WORK/kuvar.log' 2>&1 &
-            for i in \$(seq 120); do
-                xwininfo -root -tree 2>/dev/null | grep -q 'KUVAR' && break
-                sleep 0.5
-            done
-            sleep 6
-            import -window root '$WORK/shot.png'
-            wineserver -k" >/dev/null 2>&1 || status=$?
-        if [ -f "$WORK/shot.png" ]; then
+        KUVAR_TEST_COM=$COM KUVAR_TEST_SHOT="$(to_win "$WORK/shot.png")" timeout 300 bash -c \
+            "LD_PRELOAD=$WORK/wine_pty_lines.so wine '$APPDIR/kuvar_windows_e2e_tests.exe' \
+             --gtest_filter='*Picture*'" >"$WORK/shot.log" 2>&1 || status=$?
+        [ -s "$WORK/shot.png" ] || status=1
+        stop_peer
+        result "the window pictured on the GY page" $status
+        if [ $status -eq 0 ]; then
             mkdir -p "$(dirname "$SHOT")"
             cp "$WORK/shot.png" "$SHOT"
             echo "Screenshot: $SHOT"
         else
-            result "screenshot of kuvar.exe" 1
+            tail -20 "$WORK/shot.log"
         fi
-        stop_peer
     fi
 fi
 

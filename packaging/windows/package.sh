@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 ROOT=$PWD
-BUILD_DIR=$1
-QT_PREFIX=$2
+BUILD_DIR=$(realpath "$1")
+QT_PREFIX=$(realpath "$2")
 VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD_DIR/CMakeCache.txt")
 NAME=kuvar-$VERSION
 OUT=$BUILD_DIR/package

@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -170,6 +173,11 @@ TEST_P(WindowInLanguage, ShowsItsTextsWholeInEveryControl) {
     // The design's own spelling stays in the design language.
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label8"))->text(),
               english ? QStringLiteral("Receive Value") : QStringLiteral("Recive Value"));
+    // The widths hold for the faces the window is drawn with. Windows has its own dialog face;
+    // a Windows without it (Wine) draws with stand-ins of other widths.
+    if (QSysInfo::productType() == QLatin1String("windows") &&
+        !QFontDatabase::hasFamily(QStringLiteral("Microsoft Sans Serif")))
+        GTEST_SKIP() << "the widths need the Windows dialog face";
     int measured = 0;
     for (QWidget* page : {w.AcPage.Sheet(), w.GyPage.Sheet()}) {
         w.PageControl1->setCurrentWidget(page);
@@ -193,7 +201,9 @@ TEST_P(WindowInLanguage, ShowsItsTextsWholeInEveryControl) {
                                    : control->sizeHint().width();
             ++measured;
             EXPECT_LE(needed, control->width())
-                << control->objectName().toStdString() << " cuts \"" << text.toStdString() << '"';
+                << control->objectName().toStdString() << " cuts \"" << text.toStdString()
+                << "\" in " << QFontInfo(control->font()).family().toStdString() << ' '
+                << QFontInfo(control->font()).pixelSize() << " px";
         }
     }
     EXPECT_GT(measured, 40) << "the window's captions were not found";

@@ -380,7 +380,8 @@ TEST_F(Window, DelayRunsPendingEventsEvenForZeroAndWaitsItsTime) {
     QElapsedTimer clock;
     clock.start();
     int innerDone = -1;
-    QTimer::singleShot(5, w.get(), [&] {
+    // The handler is due at once, so it runs inside the outer wait however late timers fire.
+    QTimer::singleShot(0, w.get(), [&] {
         Delay(30);
         innerDone = static_cast<int>(clock.elapsed());
     });

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 using namespace kuvar;
 
@@ -43,6 +45,8 @@ private:
 // next run from kuvar.conf; a kept folder that has gone gives way to the documents folder, and a
 // fresh account without one to the home folder, never to the program's working folder.
 TEST(UserPreferences, TheFolderOfferedIsTheLastOneThenDocumentsThenHome) {
+    if (QSysInfo::productType() == QLatin1String("windows"))
+        GTEST_SKIP() << "Windows names the documents and home folders itself, not by HOME";
     TTemporaryHome home;
     const QString key = QStringLiteral("Recording/Folder");
     TUserPreferences none{QString()};
@@ -72,16 +76,25 @@ TEST(UserPreferences, TheFolderOfferedIsTheLastOneThenDocumentsThenHome) {
 // and the next save after the lock is free keeps the value. Dropping the preferences with the
 // lock still blocked writes nothing either (QSettings would otherwise flush on destruction).
 TEST(UserPreferences, ALockThatCannotBeHadFailsTheSaveInsteadOfWaiting) {
-    const struct {
+    struct TLockCase {
         const char* what;
         std::function<bool(const QString&)> make;
-        mode_t type; // what the lock's node stays while blocked; 0 for a held regular lock
-    } cases[] = {
-        {"FIFO", [](const QString& lock) { return ::mkfifo(qPrintable(lock), 0600) == 0; },
-         S_IFIFO},
-        {"folder", [](const QString& lock) { return QDir().mkdir(lock); }, S_IFDIR},
-        {"held", [](const QString&) { return true; }, 0},
+        // Whether the lock's node is still what was made while blocked; empty for a held lock.
+        std::function<bool(const QFileInfo&)> unchanged;
     };
+    std::vector<TLockCase> cases = {
+        {"folder", [](const QString& lock) { return QDir().mkdir(lock); },
+         [](const QFileInfo& node) { return node.isDir(); }},
+        {"held", [](const QString&) { return true; }, nullptr},
+    };
+#ifndef _WIN32
+    // Windows has no FIFOs in the file system.
+    cases.push_back({"FIFO", [](const QString& lock) { return ::mkfifo(qPrintable(lock), 0600) == 0; },
+                     [](const QFileInfo& node) {
+                         return node.exists() && !node.isFile() && !node.isDir() &&
+                                !node.isSymLink();
+                     }});
+#endif
     const QString key = QStringLiteral("Window/Maximized");
     for (const auto& c : cases) {
         QTemporaryDir dir;
@@ -89,8 +102,9 @@ TEST(UserPreferences, ALockThatCannotBeHadFailsTheSaveInsteadOfWaiting) {
         const QString lock = conf + QStringLiteral(".lock");
         ASSERT_TRUE(c.make(lock)) << c.what;
         auto holder = std::make_unique<QLockFile>(lock);
-        if (c.type == 0)
+        if (!c.unchanged) {
             ASSERT_TRUE(holder->tryLock(0)) << c.what;
+        }
         {
             TUserPreferences dropped(conf);
             dropped.SetValue(key, true);
@@ -100,15 +114,14 @@ TEST(UserPreferences, ALockThatCannotBeHadFailsTheSaveInsteadOfWaiting) {
         EXPECT_FALSE(preferences.Save()) << c.what;
         EXPECT_TRUE(preferences.Value(key).toBool()) << c.what;
         EXPECT_FALSE(QFileInfo::exists(conf)) << c.what;
-        if (c.type != 0) {
-            struct stat st {};
-            ASSERT_EQ(::lstat(qPrintable(lock), &st), 0) << c.what;
-            EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.what;
+        if (c.unchanged) {
+            EXPECT_TRUE(c.unchanged(QFileInfo(lock))) << c.what;
         }
 
         holder.reset();
-        if (c.type != 0)
+        if (c.unchanged) {
             ASSERT_TRUE(QFile::remove(lock) || QDir().rmdir(lock)) << c.what;
+        }
         EXPECT_TRUE(preferences.Save()) << c.what;
         EXPECT_TRUE(TUserPreferences(conf).Value(key).toBool()) << c.what;
     }

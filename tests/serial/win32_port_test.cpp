@@ -263,9 +263,12 @@ TEST_F(Win32CommTest, AHangUpIsReportedOnceAndNothingSpins) {
     comm->Open();
     ASSERT_TRUE(ui->PumpUntil([&] { return lost > 0; }, 15000ms));
     EXPECT_TRUE(comm->DeviceLost());
+    // The workers alone, the test's own pumping left out of the figure: a worker that loops
+    // on a failing call shows here, one that reports again shows in the count once pumped.
     const double before = ProcessCpuSeconds();
-    PumpAll(3000ms);
+    std::this_thread::sleep_for(3000ms);
     const double used = ProcessCpuSeconds() - before;
+    PumpAll(500ms);
     EXPECT_EQ(lost, 1);
     EXPECT_LT(used, 0.03) << "seconds of CPU in 3 s after the hang-up";
     EXPECT_THROW(comm->WriteText("x"), EVaCommError);

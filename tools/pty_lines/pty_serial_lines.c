@@ -1,9 +1,10 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
-/* Preloaded into Wine by scripts/test-windows.sh, for a Wine COM port mapped to a
- * pseudo-terminal. Wine asks a serial device for its modem lines and line-status counters; a
- * pseudo-terminal refuses those requests, and Wine then ends every WaitCommEvent at once. This
- * answers them for pseudo-terminals only, as a serial driver with a cable attached and nothing
- * going wrong would: every request on any other descriptor goes to the system unchanged. */
+/* Preloaded into programs that expect a serial port but are given a pseudo-terminal: Wine
+ * behind a COM port (scripts/test-windows.sh) and the serial terminals of the peer bench
+ * (scripts/bench.sh). They ask for the modem lines and the line-status counters, which a
+ * pseudo-terminal refuses; the terminals then close the port and Wine ends every WaitCommEvent
+ * at once. This answers those requests for pseudo-terminals only, as a serial driver with a cable
+ * attached and nothing going wrong would; every other request goes to the system unchanged. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <linux/serial.h>
