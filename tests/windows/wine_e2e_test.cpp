@@ -91,10 +91,9 @@ TEST(WindowsWindow, PictureOfTheAttitudePageStreaming) {
     TfKUVAR& w = *window;
     ASSERT_TRUE(ShowConnected(w, port));
     Click(w.TopPanel.btGY);
-    Click(w.GyPage.btGYIDfind);
-    Click(w.GyPage.btGYSTART);
-    ASSERT_TRUE(
-        WaitFor([&] { return w.GyPage.Chart2->Chart().Series(0).Count() >= 150; }, 30000));
+    Click(w.GyPage.TestSeam().btGYIDfind);
+    Click(w.GyPage.StartButton());
+    ASSERT_TRUE(WaitFor([&] { return w.GyPage.Chart().Chart().Series(0).Count() >= 150; }, 30000));
     WaitFor([] { return false; }, 300);
     const QPixmap picture = w.screen()->grabWindow(0);
     EXPECT_TRUE(picture.save(shot)) << shot.toStdString();
