@@ -187,33 +187,33 @@ TEST_F(Window, EveryStoredControlComesBackAfterARestart) {
 // other page's, shows the wrong value here.
 TEST_F(Window, EachSettingsFieldShowsInItsOwnControl) {
     const struct {
+        const char* control; // its object name
         UserSetField field;
-        const char* control;
         const char* text;
     } fields[] = {
-        {UserSetField::PortNo, "ePortNo", "COM7"},
-        {UserSetField::Baudrate, "cbBaudrate", "38400"},
-        {UserSetField::AcId, "eID", "12"},
-        {UserSetField::AcNewId, "edACNewID", "13"},
-        {UserSetField::AcBaudrate, "cbACBaudrate", "57600"},
-        {UserSetField::AcScale, "cbACScale", "4"},
-        {UserSetField::AcInterval, "edACINT", "250"},
-        {UserSetField::AcMode, "cbACMode", "3"},
-        {UserSetField::Chart1LeftMax, "edChart1LeftMax", "1500"},
-        {UserSetField::Chart1LeftMin, "edChart1LeftMin", "-900"},
-        {UserSetField::AcDataQuantity, "edACDataQuantity", "400"},
-        {UserSetField::Send1, "edSend1", "<1 VER>"},
-        {UserSetField::Send2, "edSend2", "<2 VER>"},
-        {UserSetField::Send3, "edSend3", "<3 VER>"},
-        {UserSetField::GyId, "edGYID", "21"},
-        {UserSetField::GyNewId, "edGYNewID", "22"},
-        {UserSetField::GyBaudrate, "cbGYBaudrate", "9600"},
-        {UserSetField::GyScale, "cbGYScale", "8"},
-        {UserSetField::GyInterval, "edGYINT", "350"},
-        {UserSetField::GyMode, "cbGYMode", "1"},
-        {UserSetField::Chart2LeftMax, "edChart2LeftMax", "1200"},
-        {UserSetField::Chart2LeftMin, "edChart2LeftMin", "-800"},
-        {UserSetField::GyDataQuantity, "edGYDataQuantity", "500"},
+        {"ePortNo", UserSetField::PortNo, "COM7"},
+        {"cbBaudrate", UserSetField::Baudrate, "38400"},
+        {"eID", UserSetField::AcId, "12"},
+        {"edACNewID", UserSetField::AcNewId, "13"},
+        {"cbACBaudrate", UserSetField::AcBaudrate, "57600"},
+        {"cbACScale", UserSetField::AcScale, "4"},
+        {"edACINT", UserSetField::AcInterval, "250"},
+        {"cbACMode", UserSetField::AcMode, "3"},
+        {"edChart1LeftMax", UserSetField::Chart1LeftMax, "1500"},
+        {"edChart1LeftMin", UserSetField::Chart1LeftMin, "-900"},
+        {"edACDataQuantity", UserSetField::AcDataQuantity, "400"},
+        {"edSend1", UserSetField::Send1, "<1 VER>"},
+        {"edSend2", UserSetField::Send2, "<2 VER>"},
+        {"edSend3", UserSetField::Send3, "<3 VER>"},
+        {"edGYID", UserSetField::GyId, "21"},
+        {"edGYNewID", UserSetField::GyNewId, "22"},
+        {"cbGYBaudrate", UserSetField::GyBaudrate, "9600"},
+        {"cbGYScale", UserSetField::GyScale, "8"},
+        {"edGYINT", UserSetField::GyInterval, "350"},
+        {"cbGYMode", UserSetField::GyMode, "1"},
+        {"edChart2LeftMax", UserSetField::Chart2LeftMax, "1200"},
+        {"edChart2LeftMin", UserSetField::Chart2LeftMin, "-800"},
+        {"edGYDataQuantity", UserSetField::GyDataQuantity, "500"},
     };
     TUserSetRecord written;
     written.SetDefaults();
