@@ -100,7 +100,13 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
                        "Korean), or en, all in English. Without it, Language in the [Interface] "
                        "group of ~/.config/kuvar/kuvar.conf, else ko."),
         QStringLiteral("LANG"));
-    parser.addOptions({help, version, port, baud, connect, settings, lang});
+    const QCommandLineOption replay(
+        QStringLiteral("replay"),
+        QStringLiteral("Replay the recording FILE (a CSV file that REC wrote) in the window: the "
+                       "displays, the charts, the indicator and the log show the run as it was. "
+                       "No port is opened."),
+        QStringLiteral("FILE"));
+    parser.addOptions({help, version, port, baud, connect, settings, lang, replay});
     for (const char* name : kQtValueOptions)
         AddHidden(parser, QString::fromLatin1(name), QStringLiteral("value"));
     for (const char* name : kQtFlagOptions)
@@ -131,7 +137,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
                 .arg(kProgram, QStringLiteral(KUVAR_VERSION), QStringLiteral(KUVAR_VERSION_NOTICE));
         return line;
     }
-    for (const QCommandLineOption* option : {&port, &baud, &settings, &lang}) {
+    for (const QCommandLineOption* option : {&port, &baud, &settings, &lang, &replay}) {
         if (parser.isSet(*option) && parser.value(*option).trimmed().isEmpty())
             return Refused(QStringLiteral("--%1 needs a value").arg(option->names().constFirst()));
     }
@@ -145,6 +151,12 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet(settings))
         line.settingsFile = QFileInfo(parser.value(settings)).absoluteFilePath();
     line.connect = parser.isSet(connect);
+    if (parser.isSet(replay)) {
+        if (line.connect)
+            return Refused(QStringLiteral("--replay and --connect do not go together: a replay "
+                                          "opens no port"));
+        line.replay = QFileInfo(parser.value(replay)).absoluteFilePath();
+    }
     line.language = parser.value(lang).trimmed();
     if (!line.language.isEmpty() && !LanguageNamed(line.language))
         return Refused(QStringLiteral("--lang: %1 is not a language of the program (ko or en)")
@@ -177,6 +189,8 @@ void ApplyCommandLine(const TCommandLine& commandLine, TfKUVAR& window) {
         window.TopPanel.cbBaudrate->setEditText(commandLine.baud);
     if (commandLine.connect)
         Guarded([&] { window.btConnectClick(); });
+    if (!commandLine.replay.isEmpty())
+        Guarded([&] { window.Replay->Load(commandLine.replay); });
 }
 
 } // namespace kuvar

@@ -19,6 +19,7 @@ struct TCommandLine {
     QString settingsFile; // --settings, made absolute; empty: the default place
     bool connect = false; // --connect
     QString language;     // --lang: "ko" or "en"; empty: the kept choice
+    QString replay;       // --replay, made absolute; empty: none
 };
 
 // The arguments as main has them, the program first. Parses without an application object, so
@@ -35,7 +36,8 @@ int ReportCommandLine(const TCommandLine& commandLine);
 TAppPaths AppPathsFor(const TCommandLine& commandLine, const TAppPaths& defaults);
 
 // After the window has read its settings: puts --port and --baud into their controls as if typed
-// and, with --connect, does what the connect button does (a failure shows in status panel 0).
+// and, with --connect, does what the connect button does (a failure shows in status panel 0);
+// with --replay, loads the recording into the views.
 void ApplyCommandLine(const TCommandLine& commandLine, TfKUVAR& window);
 
 } // namespace kuvar

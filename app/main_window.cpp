@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPixmap>
@@ -89,6 +90,17 @@ TfKUVAR::TfKUVAR(const TAppPaths& paths, QWidget* parent)
         LeftColumn.Memo1, *preferences_, [this] { receiveLog_->Flush(); },
         [this](const TLogOptions& options) { Link->SetLogOptions(options); },
         [this](const QString& text) { ShowStatus0(text); });
+    Replay = std::make_unique<TReplayControl>(
+        TReplayHooks{*this, *Views, [this] { return Link->LogOptions(); },
+                     [this] { return Link->PortOpen() || Link->AwaitingDevice(); },
+                     [this] {
+                         AcPage.Chart().ClearClick();
+                         GyPage.Chart().ClearClick();
+                         Views->AcView.Samples.Clear();
+                     },
+                     [this](bool gy) { gy ? btGYClick() : btACClick(); },
+                     [this] { return QFileInfo(Recorder->SuggestedPath()).absolutePath(); }, this,
+                     TopPanel.btRecord});
     ConnectHandlers();
     PaintPacer = new TPaintPacer(this);
 
@@ -210,6 +222,11 @@ void TfKUVAR::btACSpectrumClick() {
             preferences_->SetValue(QStringLiteral("Spectrum/Points"), AcSpectrum->Points());
             preferences_->Save();
         });
+        // The chart's Hold holds the spectrum too.
+        charts::TChartNavigation& chart = AcPage.Chart().Navigation();
+        AcSpectrum->SetChartHeld(chart.Held());
+        ConnectGuarded(&chart, &charts::TChartNavigation::HeldChanged, AcSpectrum,
+                       [this](bool held) { AcSpectrum->SetChartHeld(held); });
     }
     AcSpectrum->show();
     AcSpectrum->raise();
@@ -456,6 +473,9 @@ void TfKUVAR::TabSheet4Show() {
 }
 
 void TfKUVAR::btConnectClick() {
+    // A replay and a live port are not mixed.
+    if (!Link->PortOpen() && !Replay->EndForPort())
+        return;
     Link->btConnectClick();
 }
 

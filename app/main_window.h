@@ -7,6 +7,7 @@
 #include "app/port_combo.h"
 #include "app/receive_log.h"
 #include "app/recorder.h"
+#include "app/replay_control.h"
 #include "app/user_settings.h"
 #include "app/window_canvas.h"
 #include "app/window_panels.h"
@@ -106,6 +107,8 @@ public:
     // The recording to disk (btRecord) and the receive log's saving; both go before Link.
     std::unique_ptr<TRecorder> Recorder;
     TLogSaver* LogSaver = nullptr;
+    // The replay of a recording ("Open recording…", --replay); goes before the views it feeds.
+    std::unique_ptr<TReplayControl> Replay;
     // The spectrum view of the KUVAR-AC page, made when first opened; owned by the window.
     modules::TAcSpectrumDialog* AcSpectrum = nullptr;
     // Keeps the window's paints to one per screen refresh; owned by the window.

@@ -5,7 +5,10 @@
 #include "app/main_window.h"
 #include "app/paint_pacer.h"
 #include "app/receive_log.h"
+#include "app/recording_file.h"
+#include "app/replay_reader.h"
 #include "app/user_settings.h"
+#include "base/time_text.h"
 #include "modules/spectrum.h"
 #include "protocol/frame.h"
 #include "protocol/link_state.h"
@@ -15,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -128,18 +132,18 @@ void RunFrames(benchmark::State& state, std::int32_t rxMode, const char* mode,
 }
 
 void BM_AcFrame(benchmark::State& state) {
-    RunFrames(state, protocol::RxModes::AcStream, "02", *window->AcPage.TestSeam().Chart1, kAcPage);
+    RunFrames(state, protocol::RxModes::AcStream, "02", window->AcPage.Chart(), kAcPage);
 }
 BENCHMARK(BM_AcFrame)->Arg(1000)->Arg(3'000'000)->Unit(benchmark::kMicrosecond);
 
 void BM_GyFrame(benchmark::State& state) {
-    RunFrames(state, protocol::RxModes::GyStream, "01", *window->GyPage.TestSeam().Chart2, kGyPage);
+    RunFrames(state, protocol::RxModes::GyStream, "01", window->GyPage.Chart(), kGyPage);
 }
 BENCHMARK(BM_GyFrame)->Arg(1000)->Arg(3'000'000)->Unit(benchmark::kMicrosecond);
 
 // One frame's three points and the window move, with `range(0)` points per series before.
 void BM_ChartAppend(benchmark::State& state) {
-    auto& strip = *window->AcPage.TestSeam().Chart1;
+    auto& strip = window->AcPage.Chart();
     ShowPage(kAcPage);
     FillChart(strip, state.range(0));
     double v = 0;
@@ -155,7 +159,7 @@ BENCHMARK(BM_ChartAppend)->Arg(1000)->Arg(3'000'000);
 // One replot of a 1,000-point window over 3 x `range(0)` points (the lines drawn from their
 // history in the run's history file).
 void BM_ChartRepaint(benchmark::State& state) {
-    auto& strip = *window->AcPage.TestSeam().Chart1;
+    auto& strip = window->AcPage.Chart();
     ShowPage(kAcPage);
     FillChart(strip, state.range(0));
     for (auto _ : state) {
@@ -167,6 +171,32 @@ BENCHMARK(BM_ChartRepaint)
     ->Arg(1000)
     ->Arg(3'000'000)
     ->Arg(20'000'000)
+    ->Unit(benchmark::kMicrosecond);
+
+// One replot of the chart held at a zoom over 3 x range(0) points: range(1) points in view at
+// the newest end, drawn as one band per pixel column from the history's least and greatest
+// values, so that the cost stays flat from a thousand points to the whole run.
+void BM_ChartRepaintZoomed(benchmark::State& state) {
+    auto& strip = window->AcPage.Chart();
+    ShowPage(kAcPage);
+    FillChart(strip, state.range(0));
+    charts::TChartNavigation& navigation = strip.Navigation();
+    const double newest = static_cast<double>(state.range(0) - 1);
+    navigation.ShowWholeRun();
+    navigation.ZoomPoints(static_cast<double>(state.range(1)) / newest, newest);
+    strip.Chart().RepaintNow();
+    for (auto _ : state) {
+        strip.Chart().RepaintNow();
+    }
+    state.counters["in view"] = navigation.Last() - navigation.First();
+    navigation.Live();
+    strip.ClearClick();
+}
+BENCHMARK(BM_ChartRepaintZoomed)
+    ->Args({20'000'000, 1'000})
+    ->Args({20'000'000, 100'000})
+    ->Args({20'000'000, 2'000'000})
+    ->Args({20'000'000, 20'000'000})
     ->Unit(benchmark::kMicrosecond);
 
 // The three setters of one angle frame, then the paint they asked for.
@@ -213,7 +243,7 @@ BENCHMARK(BM_IndicatorRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_StreamSecond(benchmark::State& state) {
     ShowPage(kAcPage);
-    auto& strip = *window->AcPage.TestSeam().Chart1;
+    auto& strip = window->AcPage.Chart();
     FillChart(strip, 1000);
     strip.SetViewQuantity(300);
     strip.UpdateChartWindow(300);
@@ -283,6 +313,77 @@ void BM_SpectrumRefresh(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SpectrumRefresh)->Arg(4096)->Arg(65536)->Unit(benchmark::kMicrosecond);
+
+// A recording of `frames` KUVAR-AC frames at 850 frames a second, as REC writes it.
+QString RecordingOf(int frames) {
+    const QString path = folder->filePath(QStringLiteral("replay-%1.csv").arg(frames));
+    if (QFile::exists(path))
+        return path;
+    QByteArray text = "# KUVAR recording\r\n# program: kuvar 2.6.0\r\n# port: /dev/ttyUSB0\r\n"
+                      "time,kind,page,unit,value1,value2,value3,raw\r\n";
+    TIsoTimeText times;
+    const auto texts = StreamTexts("00");
+    for (int i = 0; i < frames; ++i) {
+        TRecordRow row;
+        row.kind = TRecordRow::TKind::Frame;
+        row.unixMs = 1796976902123 + i * 1000LL / 850;
+        row.values = {12.0 + i % 64, -34.0 - i % 64, 1000.0 + 3 * (i % 64)};
+        row.unit = "mg";
+        row.raw = texts[i % 64];
+        TRecordingFile::AppendRow(row, text, times);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        std::abort();
+    return path;
+}
+
+// Reading a recording's rows back, without the window: rows per second.
+void BM_ReplayRead(benchmark::State& state) {
+    const QString path = RecordingOf(static_cast<int>(state.range(0)));
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        TRecordingReader reader(path);
+        TReplayRow row;
+        while (reader.Next(row))
+            ++rows;
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReplayRead)->Arg(200'000)->Unit(benchmark::kMillisecond);
+
+// A recording replayed into the window as fast as possible, from its first row to its last:
+// rows read, the log, the displays, the chart and the paints the window asks for meanwhile
+// (the read through before the replay is not timed). Frames per second.
+void BM_ReplayAsFastAsPossible(benchmark::State& state) {
+    const int frames = static_cast<int>(state.range(0));
+    const QString path = RecordingOf(frames);
+    ShowPage(kAcPage);
+    std::int64_t fed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window->Replay->Load(path);
+        while (window->Replay->Loading())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        TReplayPlayer* player = window->Replay->Player();
+        if (!player)
+            std::abort();
+        player->SetSpeed(TReplayPacer::kAsFastAsPossible);
+        state.ResumeTiming();
+        while (!player->Finished())
+            QCoreApplication::processEvents();
+        fed += player->FramesFed();
+    }
+    window->Replay->End();
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(fed), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReplayAsFastAsPossible)
+    ->Arg(200'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 } // namespace
 

@@ -107,6 +107,14 @@ qint64 TChartNavigation::Points() const {
     return chart_.SeriesCount() > 0 ? chart_.Series(0).Count() : 0;
 }
 
+qint64 TChartNavigation::Oldest() const {
+    // The lines of a chart forget their chunks together; the latest first of them is safe.
+    qint64 oldest = 0;
+    for (int i = 0; i < chart_.SeriesCount(); ++i)
+        oldest = std::max(oldest, chart_.Series(i).Values().First());
+    return std::min(oldest, std::max<qint64>(0, Points() - 1));
+}
+
 void TChartNavigation::SetView(double first, double last) {
     Hold();
     TChartAxis& bottom = chart_.BottomAxis();
@@ -127,7 +135,8 @@ void TChartNavigation::ScrollBy(double points) {
 void TChartNavigation::ScrollTo(double first) {
     const double span = Last() - First();
     const double newest = static_cast<double>(std::max<qint64>(0, Points() - 1));
-    first = std::clamp(first, 0.0, std::max(0.0, newest - span));
+    const double oldest = static_cast<double>(Oldest());
+    first = std::clamp(first, oldest, std::max(oldest, newest - span));
     SetView(first, first + span);
 }
 
@@ -135,11 +144,12 @@ void TChartNavigation::ZoomPoints(double factor, double aboutKey) {
     const double first = First();
     const double span = std::max(Last() - first, 1e-9);
     const double newest = static_cast<double>(std::max<qint64>(0, Points() - 1));
-    const double whole = std::max(newest, kFewestPoints);
+    const double oldest = static_cast<double>(Oldest());
+    const double whole = std::max(newest - oldest, kFewestPoints);
     const double wanted = std::clamp(span * factor, kFewestPoints, whole);
     // The key under the mouse stays under it.
     double start = aboutKey - (aboutKey - first) * wanted / span;
-    start = std::clamp(start, 0.0, std::max(0.0, newest - wanted));
+    start = std::clamp(start, oldest, std::max(oldest, newest - wanted));
     SetView(start, start + wanted);
 }
 
@@ -154,7 +164,8 @@ void TChartNavigation::ZoomValues(double factor, double aboutValue) {
 
 void TChartNavigation::ShowWholeRun() {
     const double newest = static_cast<double>(std::max<qint64>(0, Points() - 1));
-    SetView(0, std::max(newest, kFewestPoints));
+    const double oldest = static_cast<double>(Oldest());
+    SetView(oldest, std::max(newest, oldest + kFewestPoints));
 }
 
 QString TChartNavigation::ReadoutAt(QPointF position) const {
@@ -174,7 +185,7 @@ QString TChartNavigation::ReadoutAt(QPointF position) const {
         a = std::llround(x->pixelToCoord(position.x()));
         b = a + 1;
     }
-    a = std::max<qint64>(a, 0);
+    a = std::max(a, Oldest());
     b = std::min(b, points);
     if (a >= b)
         return {};
@@ -259,8 +270,9 @@ void TChartNavigation::SyncScrollBar() {
     const double span = std::max(0.0, Last() - first);
     const double newest = static_cast<double>(std::max<qint64>(0, Points() - 1));
     syncing_ = true;
-    const int top = static_cast<int>(std::max(0.0, std::ceil(newest - span)));
-    scrollBar_->setRange(0, top);
+    const int oldest = static_cast<int>(Oldest());
+    const int top = static_cast<int>(std::max<double>(oldest, std::ceil(newest - span)));
+    scrollBar_->setRange(oldest, top);
     scrollBar_->setPageStep(std::max(1, static_cast<int>(span)));
     scrollBar_->setSingleStep(std::max(1, static_cast<int>(span * kArrowPart)));
     scrollBar_->setValue(static_cast<int>(std::lround(first)));
@@ -337,7 +349,7 @@ bool TChartNavigation::eventFilter(QObject* watched, QEvent* event) {
                 ScrollBy(span);
                 break;
             case Qt::Key_Home:
-                ScrollTo(0);
+                ScrollTo(static_cast<double>(Oldest()));
                 break;
             case Qt::Key_End:
                 ScrollTo(static_cast<double>(Points()));

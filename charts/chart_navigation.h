@@ -74,6 +74,8 @@ protected:
 
 private:
     qint64 Points() const;
+    // The first point the history still keeps (0 until its bound made it forget the oldest).
+    qint64 Oldest() const;
     void SetView(double first, double last);
     void SyncScrollBar();
     void ShowReadout(QPointF position);

@@ -52,6 +52,13 @@ TAcSpectrumDialog::TAcSpectrumDialog(const TSpectrumSamples& samples, QWidget* p
     top->addSpacing(12);
     top->addWidget(RateLabel, 1);
 
+    ChartHeldLabel = new QLabel(tr("Held with the chart: the spectrum stays as it was until the "
+                                   "chart is live again"),
+                                this);
+    ChartHeldLabel->setObjectName(QStringLiteral("lbSpectrumChartHeld"));
+    ChartHeldLabel->setStyleSheet(QStringLiteral("color: #b00000"));
+    ChartHeldLabel->hide();
+
     auto* peaks = new QHBoxLayout;
     for (int axis = 0; axis < 3; ++axis) {
         PeakLabels[axis] = new QLabel(this);
@@ -77,6 +84,7 @@ TAcSpectrumDialog::TAcSpectrumDialog(const TSpectrumSamples& samples, QWidget* p
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(ChartHeldLabel);
     layout->addLayout(peaks);
     layout->addWidget(Plot, 1);
 
@@ -85,8 +93,7 @@ TAcSpectrumDialog::TAcSpectrumDialog(const TSpectrumSamples& samples, QWidget* p
     ConnectGuarded(PointsBox, &QComboBox::currentIndexChanged, this, [this] {
         spectrum_ = std::make_unique<TAmplitudeSpectrum>(Points());
         computedAt_ = ~std::uint64_t(0);
-        if (!HoldBox->isChecked())
-            Refresh();
+        Refresh();
     });
     ConnectGuarded(HoldBox, &QCheckBox::toggled, this, [this](bool held) {
         if (!held)
@@ -129,8 +136,21 @@ void TAcSpectrumDialog::ShowWaiting() {
     }
 }
 
+bool TAcSpectrumDialog::Frozen() const {
+    return HoldBox->isChecked() || chartHeld_;
+}
+
+void TAcSpectrumDialog::SetChartHeld(bool held) {
+    if (held == chartHeld_)
+        return;
+    chartHeld_ = held;
+    ChartHeldLabel->setVisible(held);
+    if (!held)
+        Refresh();
+}
+
 void TAcSpectrumDialog::Refresh() {
-    if (HoldBox->isChecked() || samples_.Pushed() == computedAt_)
+    if (Frozen() || samples_.Pushed() == computedAt_)
         return;
     const int n = Points();
     if (samples_.Count() < n) {

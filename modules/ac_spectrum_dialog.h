@@ -17,7 +17,8 @@ namespace kuvar::modules {
 
 // The amplitude spectrum of the accelerometer's three axes over the newest N points, beside the
 // window (not modal). It reads the points the KUVAR-AC view keeps and computes a few times a
-// second while new points come and the view is shown; "Hold" keeps what it shows.
+// second while new points come and the view is shown; "Hold" keeps what it shows, and so does
+// the KUVAR-AC chart's Hold, so that the spectrum stays with the stretch the chart holds still.
 class TAcSpectrumDialog : public QDialog {
     Q_OBJECT
 public:
@@ -29,8 +30,12 @@ public:
 
     int Points() const;
     void SetPoints(int points);
-    // Computes now when points came since the last time (and Hold is off).
+    // Computes now when points came since the last time (and neither Hold is on).
     void Refresh();
+    // The KUVAR-AC chart was held (or is live again): the view stays as it is while it is held,
+    // and says so.
+    void SetChartHeld(bool held);
+    bool Frozen() const;
 
     // "X: 37.5 Hz, 120 mg", or "X: -" before there are enough points.
     QLabel* PeakLabels[3] = {};
@@ -38,6 +43,8 @@ public:
     QLabel* RateLabel = nullptr;
     QComboBox* PointsBox = nullptr;
     QCheckBox* HoldBox = nullptr;
+    // Says that the chart's Hold holds the view; hidden while the chart is live.
+    QLabel* ChartHeldLabel = nullptr;
     QCustomPlot* Plot = nullptr;
 
     // The last computed peaks (0 before the first computation).
@@ -59,6 +66,7 @@ private:
     std::vector<std::int64_t> times_;
     TSpectrumPeak peaks_[3];
     double binHz_ = 0;
+    bool chartHeld_ = false;
 };
 
 } // namespace kuvar::modules

@@ -79,4 +79,94 @@ Afterwards, set the program&apos;s baud rate to the same.</translation>
         <translation>No module answered on %1 at %2: check the cable, the port and the baud rate.</translation>
     </message>
 </context>
+<context>
+    <name>kuvar::TReplayBar</name>
+    <message>
+        <source>기록 재생</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>재생 위치</source>
+        <translation>Replay position</translation>
+    </message>
+    <message>
+        <source>일시정지</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>최대 속도</source>
+        <translation>As fast as possible</translation>
+    </message>
+    <message>
+        <source>속도</source>
+        <translation>Speed</translation>
+    </message>
+    <message>
+        <source>이동할 위치 (초)</source>
+        <translation>Position to go to (s)</translation>
+    </message>
+    <message>
+        <source>이동</source>
+        <translation>Go</translation>
+    </message>
+    <message>
+        <source>재생 종료</source>
+        <translation>End replay</translation>
+    </message>
+</context>
+<context>
+    <name>kuvar::TReplayControl</name>
+    <message>
+        <source>기록 파일 열기</source>
+        <translation>Open recording</translation>
+    </message>
+    <message>
+        <source>기록 파일 (*.csv);;모든 파일 (*)</source>
+        <translation>Recordings (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>기록 파일 열기…</source>
+        <translation>Open recording…</translation>
+    </message>
+    <message>
+        <source>포트가 열려 있는 동안에는 기록을 재생할 수 없습니다. 포트를 닫으세요.</source>
+        <translation>A recording cannot be replayed while a port is open. Close the port.</translation>
+    </message>
+    <message>
+        <source>기록 파일을 읽는 중…</source>
+        <translation>Reading the recording…</translation>
+    </message>
+    <message>
+        <source>취소</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>이동 중</source>
+        <translation>jumping</translation>
+    </message>
+    <message>
+        <source>끝</source>
+        <translation>at the end</translation>
+    </message>
+    <message>
+        <source>일시정지됨</source>
+        <translation>paused</translation>
+    </message>
+    <message>
+        <source>프레임 %1개</source>
+        <translation>%1 frames</translation>
+    </message>
+    <message>
+        <source>재생</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>일시정지</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>기록 재생을 끝내고 포트를 열겠습니까?</source>
+        <translation>End the replay and open the port?</translation>
+    </message>
+</context>
 </TS>

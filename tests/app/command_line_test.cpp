@@ -56,6 +56,14 @@ TEST(CommandLine, ReadsTheOptionsAnOperatorGives) {
     }
 }
 
+TEST(CommandLine, ReplayTakesTheRecordingMadeAbsolute) {
+    const TCommandLine line = Parse({QStringLiteral("--replay"), QStringLiteral("runs/a.csv")});
+    ASSERT_EQ(line.action, TAction::RunWindow) << line.text.toStdString();
+    EXPECT_EQ(line.replay, QDir::current().absoluteFilePath(QStringLiteral("runs/a.csv")));
+    EXPECT_FALSE(line.connect);
+    EXPECT_TRUE(Parse({}).replay.isEmpty());
+}
+
 TEST(CommandLine, RefusesWhatItCannotRun) {
     struct Case {
         QStringList options;
@@ -71,6 +79,8 @@ TEST(CommandLine, RefusesWhatItCannotRun) {
         {{"--baud", "fast"}, "--baud: 'fast' is not a valid integer value"},
         {{"--baud", "12345"}, "--baud: baud rate 12345 is not supported"},
         {{"COM3"}, "unexpected argument: COM3"},
+        {{"--replay", " "}, "--replay needs a value"},
+        {{"--replay", "run.csv", "--connect"}, "--replay and --connect do not go together"},
     };
     for (const Case& c : cases) {
         const TCommandLine line = Parse(c.options);
@@ -87,7 +97,7 @@ TEST(CommandLine, HelpAndVersionNameTheProgram) {
         EXPECT_TRUE(line.text.startsWith(QStringLiteral("Usage: kuvar [options]\n")))
             << line.text.toStdString();
         for (const char* name : {"--help", "--version", "--port <PATH>", "--baud <RATE>",
-                                 "--connect", "--settings <FILE>"})
+                                 "--connect", "--settings <FILE>", "--replay <FILE>"})
             EXPECT_TRUE(line.text.contains(QString::fromLatin1(name))) << name;
         // Qt's options are accepted without being listed one by one.
         EXPECT_FALSE(line.text.contains(QStringLiteral("--platform")));

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/guard.h"
 #include "charts/chart_navigation.h"
+#include "charts/history_file.h"
 #include "charts/strip_chart.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
@@ -352,6 +354,61 @@ TEST_P(ChartNavigationTest, PointAxisLabelsFollowTheMenuChoice) {
 } // namespace
 
 namespace {
+// With the history at its bound the oldest points are forgotten: scrolling back, zooming out to
+// the whole run, Home and the scroll bar stop at the first point kept, and the readout names
+// no forgotten point.
+TEST(ChartNavigationAtTheBound, TheViewStopsAtTheFirstPointKept) {
+    QTemporaryDir dir;
+    auto file = charts::THistoryFile::Open(dir.path(), 4096);
+    file->SetMaxBytes(1 << 20); // 32 chunks for four columns
+    SetAppExceptionHandler([](const std::exception&) {});
+    charts::TChart chart(nullptr, file);
+    for (const char* title : {"A", "B", "C"})
+        chart.AddSeries(QString::fromLatin1(title), Qt::red);
+    constexpr qint64 kRows = 300'001;
+    for (qint64 i = 0; i < kRows; ++i)
+        chart.AddRow({double(i), -double(i), 1.0}, kStartMs + 5 * i);
+    SetAppExceptionHandler(nullptr);
+    const qint64 first = chart.Series(0).Values().First();
+    ASSERT_GT(first, 0) << "the bound made the history forget";
+    auto* nav = new charts::TChartNavigation(chart, {[] { return 300; }, [](double, double) {}});
+    chart.resize(800, 500);
+    chart.show();
+    const auto view = [&] {
+        chart.RepaintNow();
+        return std::make_pair(chart.BottomAxis().Minimum(), chart.BottomAxis().Maximum());
+    };
+
+    nav->ShowWholeRun();
+    EXPECT_EQ(view(), std::make_pair(double(first), double(kRows - 1)));
+    EXPECT_EQ(nav->ScrollBar()->minimum(), first);
+
+    nav->ZoomPoints(0.001, double(kRows - 1)); // about 265 points at the newest
+    const double span = view().second - view().first;
+    nav->ScrollTo(0);
+    EXPECT_EQ(view(), std::make_pair(double(first), first + span));
+    nav->ScrollTo(double(kRows));
+    nav->ScrollBy(-1e9);
+    EXPECT_EQ(view().first, double(first));
+    nav->ScrollTo(double(kRows));
+    chart.setFocus();
+    QTest::keyClick(&chart, Qt::Key_Home);
+    EXPECT_EQ(view().first, double(first));
+    nav->ScrollBar()->setValue(0); // below its minimum: it stays at the first point kept
+    EXPECT_EQ(view().first, double(first));
+    nav->ZoomPoints(1e9, double(first) + 10);
+    EXPECT_EQ(view(), std::make_pair(double(first), double(kRows - 1)));
+
+    // Zoomed in at the first point kept: the readout starts there, never before it.
+    nav->ScrollTo(0);
+    nav->ZoomPoints(1e-9, double(first));
+    chart.RepaintNow();
+    const QPointF left(chart.axisRect()->rect().left() + 1, chart.axisRect()->rect().center().y());
+    EXPECT_TRUE(nav->ReadoutAt(left).contains(QString::number(first)))
+        << nav->ReadoutAt(left).toStdString();
+    EXPECT_FALSE(nav->ReadoutAt(left).contains(QStringLiteral("nan")));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothCharts, ChartNavigationTest,
                          ::testing::Values(charts::AcStripChartConfig(),
                                            charts::GyStripChartConfig()));

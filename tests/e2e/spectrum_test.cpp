@@ -64,6 +64,22 @@ TEST_F(AcSpectrum, FindsTheSimulatedVibration) {
     view.Refresh();
     EXPECT_EQ(view.PeakLabels[2]->text(), text);
     EXPECT_EQ(view.Peak(2).amplitude, z.amplitude);
+
+    // The chart's Hold holds it as well, and it says so; live again, it goes on.
+    charts::TChartNavigation& chart = w.AcPage.Chart().Navigation();
+    EXPECT_FALSE(view.ChartHeldLabel->isVisible());
+    chart.Hold();
+    view.HoldBox->setChecked(false);
+    EXPECT_TRUE(view.ChartHeldLabel->isVisible());
+    const auto pushedHeld = w.Views->AcView.Samples.Pushed();
+    ASSERT_TRUE(
+        WaitFor([&] { return w.Views->AcView.Samples.Pushed() > pushedHeld + 200; }, 20000));
+    view.Refresh();
+    EXPECT_EQ(view.PeakLabels[2]->text(), text);
+    EXPECT_EQ(view.Peak(2).amplitude, z.amplitude);
+    chart.Live();
+    EXPECT_FALSE(view.ChartHeldLabel->isVisible());
+    EXPECT_FALSE(view.Frozen());
 }
 
 // The length is kept in kuvar.conf; the button closes the open view; before the points are
