@@ -9,6 +9,7 @@
 #include "modules/wire_text.h"
 #include "protocol/deferred_actions.h"
 #include "protocol/manual_send.h"
+#include "serial/va_dcb.h"
 #include "serial/va_format.h"
 
 #include <QElapsedTimer>
@@ -18,7 +19,6 @@
 
 namespace kuvar {
 
-using protocol::Control;
 using serial::TVaCustomComm;
 
 namespace {
@@ -126,6 +126,12 @@ QString TLinkController::DeviceFile() const {
         QByteArray::fromStdString(serial::PosixDeviceFile(VaComm1->PortName())));
 }
 
+std::uint32_t TLinkController::LineRate() const {
+    return VaComm1->Baudrate() == serial::brUser
+               ? static_cast<std::uint32_t>(VaComm1->UserBaudrate())
+               : serial::BaudrateValue(VaComm1->Baudrate());
+}
+
 bool TLinkController::Reconnect(const QString& path) {
     if (VaComm1->Active())
         return true;
@@ -201,7 +207,7 @@ void TLinkController::VaComm1Error(int errors) {
     waits_.CutRunning();
 }
 
-void TLinkController::ManualSend(Control line) {
+void TLinkController::ManualSend(int line) {
     protocol::ManualSend(State, *this, line);
 }
 
@@ -247,8 +253,20 @@ void TLinkController::StopTimer1() {
     Timer1->stop();
 }
 
-std::string TLinkController::Text(Control control) {
-    return modules::ToWire(view_.ControlText(control));
+std::string TLinkController::PortText() {
+    return modules::ToWire(view_.PortText());
+}
+
+std::string TLinkController::RateText() {
+    return modules::ToWire(view_.BaudrateText());
+}
+
+std::string TLinkController::ModuleId(protocol::Page page) {
+    return modules::ToWire(view_.ModuleIdText(page));
+}
+
+std::string TLinkController::ManualLine(int line) {
+    return modules::ToWire(view_.ManualLineText(line));
 }
 
 void TLinkController::AppendLog(const std::string& line, const protocol::ArrivalTime& at) {
@@ -262,14 +280,6 @@ void TLinkController::AppendLog(const std::string& line, const protocol::Arrival
 void TLinkController::SetLogOptions(const TLogOptions& options) {
     logLines_.SetOptions(options);
     plainLog_ = !options.Any();
-}
-
-void TLinkController::SetText(Control control, const std::string& text) {
-    view_.SetControlText(control, modules::FromWire(text));
-}
-
-void TLinkController::SetChecked(Control control, bool checked) {
-    view_.SetControlChecked(control, checked);
 }
 
 void TLinkController::RecordReply(const protocol::ReplyRecord& record) noexcept {

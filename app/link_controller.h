@@ -50,8 +50,8 @@ public:
     void VaComm1Close();
     void VaComm1RxChar();
     void VaComm1Error(int errors);
-    // A manual send line's Send button.
-    void ManualSend(protocol::Control line);
+    // The Send button of manual line 1, 2 or 3.
+    void ManualSend(int line);
     void Timer1Timer();
     // From now on the workers' steps are dropped: the window is going away.
     void Shutdown();
@@ -71,11 +71,15 @@ public:
     void ShowMessage(const protocol::TMessage& text) override;
     void StartTimer1() override;
     void StopTimer1() override;
-    std::string Text(protocol::Control control) override;
+    std::string PortText() override;
+    std::string RateText() override;
+    std::string ModuleId(protocol::Page page) override;
+    std::string ManualLine(int line) override;
     // What the dispatcher writes.
     void AppendLog(const std::string& line, const protocol::ArrivalTime& at) override;
-    void SetText(protocol::Control control, const std::string& text) override;
-    void SetChecked(protocol::Control control, bool checked) override;
+    protocol::IModuleReplies* Replies(protocol::ModulePage page) override {
+        return view_.ModuleReplies(page);
+    }
     void RecordReply(const protocol::ReplyRecord& record) noexcept override;
 
     // Where the replies, the frames written and the port's closing go for a recording, or null.
@@ -85,6 +89,27 @@ public:
     void SetLogOptions(const TLogOptions& options);
     const TLogOptions& LogOptions() const { return logLines_.Options(); }
 
+    // Connects a module page's commands to the link's state and to this controller as their host.
+    template <typename Page> void ConnectPage(Page& page) { page.Connect(State, *this); }
+    // RxMode := 0: replies are only logged until a command reads them again.
+    void ResetRxMode() { State.RxMode = protocol::RxModes::LogOnly; }
+    // The port as VaComm1 names it, and the rate it runs at in bits per second.
+    std::string PortName() const { return VaComm1->PortName(); }
+    std::uint32_t LineRate() const;
+    // Whether a lost device is waited for and reopened when it comes back (on by default), and
+    // whether that wait is on now.
+    void SetReconnect(bool on) { Reconnection.SetEnabled(on); }
+    bool AwaitingDevice() const { return Reconnection.Waiting(); }
+
+    // What tests and benches reach beyond the named operations.
+    struct TTestSeam {
+        protocol::LinkState& State;
+        serial::TVaComm& VaComm1;
+        QTimer& Timer1;
+    };
+    TTestSeam TestSeam() { return {State, *VaComm1, *Timer1}; }
+
+private:
     // The shared values of the link, touched only on the UI thread.
     protocol::LinkState State;
     std::unique_ptr<serial::TVaComm> VaComm1;
@@ -92,7 +117,6 @@ public:
     // After "Device disconnected", waits for the device to come back and reopens it.
     TDeviceWatch Reconnection;
 
-private:
     // The file the component opens for the port now set: a COMn port's /dev/ttyS path.
     QString DeviceFile() const;
     // Throws EAbort once the window has closed.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "protocol/controls.h"
+#include "protocol/reply_target.h"
+#include "protocol/transaction_host.h"
 
 #include <QString>
 
@@ -30,10 +31,12 @@ public:
     // One reply in the receive log; FlushLog shows the pending ones at once.
     virtual void AppendLog(const QString& line) = 0;
     virtual void FlushLog() = 0;
-    // Text and check state of the controls the link logic knows by name.
-    virtual QString ControlText(protocol::Control control) const = 0;
-    virtual void SetControlText(protocol::Control control, const QString& text) = 0;
-    virtual void SetControlChecked(protocol::Control control, bool checked) = 0;
+    // The ID a module page's commands go to (eID, edGYID), as typed.
+    virtual QString ModuleIdText(protocol::Page page) const = 0;
+    // The text of manual send line 1, 2 or 3, as typed.
+    virtual QString ManualLineText(int line) const = 0;
+    // The module page that shows the answers to its queries (page is Ac or Gy).
+    virtual protocol::IModuleReplies* ModuleReplies(protocol::ModulePage page) = 0;
 };
 
 } // namespace kuvar

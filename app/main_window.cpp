@@ -13,9 +13,7 @@
 #include "charts/export_dialog.h"
 #include "charts/history_file.h"
 #include "modules/control_text.h"
-#include "modules/gy_commands.h"
 #include "modules/page_builder.h"
-#include "modules/page_controls.h"
 #include "modules/page_events.h"
 
 #include <QCloseEvent>
@@ -38,8 +36,6 @@ static void InitAppResource() {
 }
 
 namespace kuvar {
-
-using protocol::Control;
 
 namespace {
 constexpr int kClientWidth = 1133;
@@ -96,10 +92,10 @@ TfKUVAR::TfKUVAR(const TAppPaths& paths, QWidget* parent)
         [this](const QString& text) { ShowStatus0(text); });
     Replay = std::make_unique<TReplayControl>(
         TReplayHooks{*this, *Views, [this] { return Link->LogOptions(); },
-                     [this] { return Link->PortOpen() || Link->Reconnection.Waiting(); },
+                     [this] { return Link->PortOpen() || Link->AwaitingDevice(); },
                      [this] {
-                         AcPage.Chart1->ClearClick();
-                         GyPage.Chart2->ClearClick();
+                         AcPage.Chart().ClearClick();
+                         GyPage.Chart().ClearClick();
                          Views->AcView.Samples.Clear();
                      },
                      [this](bool gy) { gy ? btGYClick() : btACClick(); },
@@ -108,8 +104,7 @@ TfKUVAR::TfKUVAR(const TAppPaths& paths, QWidget* parent)
     ConnectHandlers();
     PaintPacer = new TPaintPacer(this);
 
-    Link->Reconnection.SetEnabled(
-        preferences_->Value(QStringLiteral("Link/Reconnect"), true).toBool());
+    Link->SetReconnect(preferences_->Value(QStringLiteral("Link/Reconnect"), true).toBool());
     // The charts' history on disk, at most this many megabytes (also bounded by the free space).
     charts::THistoryFile::Shared()->SetMaxBytes(
         preferences_->Value(QStringLiteral("History/MaxMegabytes"), 0).toLongLong() << 20);
@@ -176,12 +171,9 @@ void TfKUVAR::ConnectHandlers() {
     ConnectGuarded(top.AbColBitBtn2, &TAbColBitBtn::clicked, this, [this] { AbColBitBtn2Click(); });
     ConnectGuarded(top.btConnect, &TAbColBitBtn::clicked, this, [this] { btConnectClick(); });
     ConnectGuarded(top.btRecord, &TAbColBitBtn::clicked, this, [this] { btRecordClick(); });
-    ConnectGuarded(left.bt360Send1, &QPushButton::clicked, this,
-                   [this] { bt360SendClick(Control::edSend1); });
-    ConnectGuarded(left.bt360Send2, &QPushButton::clicked, this,
-                   [this] { bt360SendClick(Control::edSend2); });
-    ConnectGuarded(left.bt360Send3, &QPushButton::clicked, this,
-                   [this] { bt360SendClick(Control::edSend3); });
+    ConnectGuarded(left.bt360Send1, &QPushButton::clicked, this, [this] { bt360SendClick(1); });
+    ConnectGuarded(left.bt360Send2, &QPushButton::clicked, this, [this] { bt360SendClick(2); });
+    ConnectGuarded(left.bt360Send3, &QPushButton::clicked, this, [this] { bt360SendClick(3); });
     ConnectGuarded(left.btClear, &QPushButton::clicked, this, [this] { btClearClick(); });
     // Enter in a manual line presses its Send button.
     ConnectGuarded(left.edSend1, &QLineEdit::returnPressed, this,
@@ -197,21 +189,22 @@ void TfKUVAR::ConnectHandlers() {
     auto* spectrum = new QShortcut(QKeySequence(Qt::Key_F7), this);
     spectrum->setObjectName(QStringLiteral("scSpectrum"));
     ConnectGuarded(spectrum, &QShortcut::activated, this, [this] { btACSpectrumClick(); });
-    ConnectGuarded(AcPage.btACSpectrum, &QPushButton::clicked, this,
+    ConnectGuarded(AcPage.SpectrumButton(), &QPushButton::clicked, this,
                    [this] { btACSpectrumClick(); });
-    AcPage.btACSpectrum->setToolTip(tr("Amplitude spectrum of the three axes (%1)")
-                                        .arg(spectrum->key().toString(QKeySequence::NativeText)));
-    modules::ConnectAcPage(AcPage, Link->State, *Link, AcPrev);
-    modules::ConnectGyPage(GyPage, Link->State, *Link);
+    AcPage.SpectrumButton()->setToolTip(
+        tr("Amplitude spectrum of the three axes (%1)")
+            .arg(spectrum->key().toString(QKeySequence::NativeText)));
+    Link->ConnectPage(AcPage);
+    Link->ConnectPage(GyPage);
     Views->Connect();
-    modules::OnPageShown(AcPage.sheet, [this] { TabSheet3Show(); });
-    modules::OnPageShown(GyPage.sheet, [this] { TabSheet4Show(); });
-    ConnectGuarded(AcPage.btACSAVE, &TAbColBitBtn::clicked, this,
-                   [this] { ShowChartExport(AcPage.Chart1->Chart(), this, *preferences_); });
-    ConnectGuarded(GyPage.btGYSAVE, &TAbColBitBtn::clicked, this,
-                   [this] { ShowChartExport(GyPage.Chart2->Chart(), this, *preferences_); });
-    KeepChartPreferences(*AcPage.Chart1, *preferences_);
-    KeepChartPreferences(*GyPage.Chart2, *preferences_);
+    modules::OnPageShown(AcPage.Sheet(), [this] { TabSheet3Show(); });
+    modules::OnPageShown(GyPage.Sheet(), [this] { TabSheet4Show(); });
+    ConnectGuarded(AcPage.ChartSaveButton(), &TAbColBitBtn::clicked, this,
+                   [this] { ShowChartExport(AcPage.Chart().Chart(), this, *preferences_); });
+    ConnectGuarded(GyPage.ChartSaveButton(), &TAbColBitBtn::clicked, this,
+                   [this] { ShowChartExport(GyPage.Chart().Chart(), this, *preferences_); });
+    KeepChartPreferences(AcPage.Chart(), *preferences_);
+    KeepChartPreferences(GyPage.Chart(), *preferences_);
 }
 
 void TfKUVAR::btACSpectrumClick() {
@@ -230,7 +223,7 @@ void TfKUVAR::btACSpectrumClick() {
             preferences_->Save();
         });
         // The chart's Hold holds the spectrum too.
-        charts::TChartNavigation& chart = AcPage.Chart1->Navigation();
+        charts::TChartNavigation& chart = AcPage.Chart().Navigation();
         AcSpectrum->SetChartHeld(chart.Held());
         ConnectGuarded(&chart, &charts::TChartNavigation::HeldChanged, AcSpectrum,
                        [this](bool held) { AcSpectrum->SetChartHeld(held); });
@@ -271,9 +264,9 @@ QString TfKUVAR::StatusText(int panel) const {
 }
 
 void TfKUVAR::ShowAppException(QObject*, const std::exception& e) {
-    LastErrorText = QString::fromUtf8(e.what()) + QStringLiteral(" - ") +
-                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    SetStatusText(0, LastErrorText);
+    lastErrorText_ = QString::fromUtf8(e.what()) + QStringLiteral(" - ") +
+                     QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    SetStatusText(0, lastErrorText_);
 }
 
 void TfKUVAR::FormCreate() {
@@ -300,10 +293,10 @@ void TfKUVAR::FormCreate() {
         ControlsFromRecord();
         if (load != TUserSetLoad::Read) {
             // A new user's charts start from the ranges of the window's design.
-            AcPage.Chart1->ResetRangeBoxes();
-            GyPage.Chart2->ResetRangeBoxes();
+            AcPage.Chart().ResetRangeBoxes();
+            GyPage.Chart().ResetRangeBoxes();
         }
-        Link->State.RxMode = 0;
+        Link->ResetRxMode();
         ListPorts();
         btACClick();
     });
@@ -330,14 +323,14 @@ void TfKUVAR::closeEvent(QCloseEvent* event) {
 bool TfKUVAR::CloseWithoutSaving() {
     if (unattendedClose_) {
         std::fprintf(stderr, "kuvar: closing without saving the settings: %s\n",
-                     qPrintable(LastErrorText));
+                     qPrintable(lastErrorText_));
         return true;
     }
     QMessageBox box(QMessageBox::Warning, windowTitle(),
                     tr("설정을 저장하지 못했습니다. 저장하지 않고 닫겠습니까?"),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setObjectName(QStringLiteral("CloseUnsaved"));
-    box.setInformativeText(LastErrorText);
+    box.setInformativeText(lastErrorText_);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     unsavedQuestion_ = &box;
@@ -373,29 +366,68 @@ void TfKUVAR::FormClose() {
         SaveUserSet(paths_.settingsFile, UserSetRecord);
 }
 
-QWidget* TfKUVAR::SettingsControl(const char* name) const {
-    auto* control = findChild<QWidget*>(QString::fromLatin1(name));
-    if (!control)
-        throw std::logic_error(std::string("No control ") + name);
-    return control;
+namespace {
+
+// A control of a module page that the settings file keeps: one of its stored controls, or a box
+// of its chart.
+template <auto Member> QWidget* StoredControl(const modules::TModulePage& page) {
+    return page.Stored().*Member;
+}
+template <auto Box> QWidget* ChartBox(const modules::TModulePage& page) {
+    return (page.Chart().*Box)();
+}
+
+// The settings record's fields of a module page: the field of the KUVAR-AC page, the field of the
+// KUVAR-GY page and the control of that role on the page, in record order.
+struct TPageField {
+    UserSetField ac;
+    UserSetField gy;
+    QWidget* (*control)(const modules::TModulePage& page);
+};
+
+using F = UserSetField;
+using S = modules::TStoredControls;
+const TPageField kPageFields[] = {
+    {F::AcId, F::GyId, StoredControl<&S::id>},
+    {F::AcNewId, F::GyNewId, StoredControl<&S::newId>},
+    {F::AcBaudrate, F::GyBaudrate, StoredControl<&S::rate>},
+    {F::AcScale, F::GyScale, StoredControl<&S::scale>},
+    {F::AcInterval, F::GyInterval, StoredControl<&S::interval>},
+    {F::AcMode, F::GyMode, StoredControl<&S::mode>},
+    {F::Chart1LeftMax, F::Chart2LeftMax, ChartBox<&charts::TStripChart::LeftMaxBox>},
+    {F::Chart1LeftMin, F::Chart2LeftMin, ChartBox<&charts::TStripChart::LeftMinBox>},
+    {F::AcDataQuantity, F::GyDataQuantity, ChartBox<&charts::TStripChart::DataQuantityBox>},
+};
+
+} // namespace
+
+std::vector<TfKUVAR::TSettingsRow> TfKUVAR::SettingsTable() const {
+    // In record order, which is the order of start-up.
+    std::vector<TSettingsRow> rows{{UserSetField::PortNo, TopPanel.ePortNo},
+                                   {UserSetField::Baudrate, TopPanel.cbBaudrate}};
+    for (const TPageField& f : kPageFields)
+        rows.push_back({f.ac, f.control(AcPage)});
+    rows.push_back({UserSetField::Send1, LeftColumn.edSend1});
+    rows.push_back({UserSetField::Send2, LeftColumn.edSend2});
+    rows.push_back({UserSetField::Send3, LeftColumn.edSend3});
+    for (const TPageField& f : kPageFields)
+        rows.push_back({f.gy, f.control(GyPage)});
+    return rows;
 }
 
 void TfKUVAR::ControlsFromRecord() {
-    // Record order is the order of start-up, except that the radio pair comes after the GY mode.
-    for (const UserSetFieldInfo& info : kUserSetFields) {
-        if (info.field == UserSetField::Chart2LeftMax) {
-            const bool degrees = UserSetRecord.AngleDisplay();
-            GyPage.rbGYDegrees->setChecked(degrees);
-            GyPage.rbGYDegSpeed->setChecked(!degrees);
-        }
-        modules::SetControlText(SettingsControl(info.control), UserSetRecord.Text(info.field));
+    // The radio pair comes after the GY mode, as it lies in the record.
+    for (const TSettingsRow& row : SettingsTable()) {
+        if (row.field == UserSetField::Chart2LeftMax)
+            GyPage.SetAngleDisplay(UserSetRecord.AngleDisplay());
+        modules::SetControlText(row.control, UserSetRecord.Text(row.field));
     }
 }
 
 void TfKUVAR::RecordFromControls() {
-    for (const UserSetFieldInfo& info : kUserSetFields)
-        UserSetRecord.SetText(info.field, modules::ControlText(SettingsControl(info.control)));
-    UserSetRecord.SetAngleDisplay(GyPage.rbGYDegrees->isChecked());
+    for (const TSettingsRow& row : SettingsTable())
+        UserSetRecord.SetText(row.field, modules::ControlText(row.control));
+    UserSetRecord.SetAngleDisplay(GyPage.AngleDisplay());
 }
 
 void TfKUVAR::btCloseClick() {
@@ -407,12 +439,12 @@ void TfKUVAR::ShowPage(int index) {
 }
 
 void TfKUVAR::btACClick() {
-    Link->State.RxMode = 0;
+    Link->ResetRxMode();
     ShowPage(2);
 }
 
 void TfKUVAR::btGYClick() {
-    Link->State.RxMode = 0;
+    Link->ResetRxMode();
     ShowPage(3);
 }
 
@@ -430,13 +462,13 @@ void TfKUVAR::SetModuleLabels(QLabel* active) {
 }
 
 void TfKUVAR::TabSheet3Show() {
-    AcPage.Chart1->PageShown();
+    AcPage.Chart().PageShown();
     SetModuleLabels(TopPanel.lbAC);
     Views->AcView.ResetAcOffsets();
 }
 
 void TfKUVAR::TabSheet4Show() {
-    GyPage.Chart2->PageShown();
+    GyPage.Chart().PageShown();
     SetModuleLabels(TopPanel.lbGY);
 }
 
@@ -447,7 +479,7 @@ void TfKUVAR::btConnectClick() {
     Link->btConnectClick();
 }
 
-void TfKUVAR::bt360SendClick(Control line) {
+void TfKUVAR::bt360SendClick(int line) {
     Link->ManualSend(line);
 }
 
@@ -516,36 +548,24 @@ void TfKUVAR::FlushLog() {
     receiveLog_->Flush();
 }
 
-QWidget* TfKUVAR::LinkControl(Control control) const {
-    if (QWidget* widget = modules::PageControl(AcPage, GyPage, control))
-        return widget;
-    switch (control) {
-    case Control::ePortNo:
-        return TopPanel.ePortNo;
-    case Control::cbBaudrate:
-        return TopPanel.cbBaudrate;
-    case Control::edSend1:
-        return LeftColumn.edSend1;
-    case Control::edSend2:
-        return LeftColumn.edSend2;
-    case Control::edSend3:
-        return LeftColumn.edSend3;
+QString TfKUVAR::ModuleIdText(protocol::Page page) const {
+    return page == protocol::Page::Ac ? AcPage.IdText() : GyPage.IdText();
+}
+
+QString TfKUVAR::ManualLineText(int line) const {
+    const QLineEdit* lines[] = {LeftColumn.edSend1, LeftColumn.edSend2, LeftColumn.edSend3};
+    return modules::ControlText(lines[line - 1]);
+}
+
+protocol::IModuleReplies* TfKUVAR::ModuleReplies(protocol::ModulePage page) {
+    switch (page) {
+    case protocol::ModulePage::Ac:
+        return &AcPage;
+    case protocol::ModulePage::Gy:
+        return &GyPage;
     default:
-        throw std::logic_error("Unknown control");
+        return nullptr;
     }
-}
-
-QString TfKUVAR::ControlText(Control control) const {
-    return modules::ControlText(LinkControl(control));
-}
-
-void TfKUVAR::SetControlText(Control control, const QString& text) {
-    modules::SetControlText(LinkControl(control), text);
-}
-
-void TfKUVAR::SetControlChecked(Control control, bool checked) {
-    if (auto* button = qobject_cast<QAbstractButton*>(LinkControl(control)))
-        button->setChecked(checked);
 }
 
 void QuitWhenClosed(TfKUVAR& window) {

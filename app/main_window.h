@@ -11,7 +11,6 @@
 #include "app/user_settings.h"
 #include "app/window_canvas.h"
 #include "app/window_panels.h"
-#include "modules/ac_commands.h"
 #include "modules/ac_page.h"
 #include "modules/ac_spectrum_dialog.h"
 #include "modules/gy_page.h"
@@ -24,6 +23,7 @@
 
 #include <exception>
 #include <memory>
+#include <vector>
 
 class QMessageBox;
 
@@ -62,7 +62,8 @@ public:
     void TabSheet3Show();
     void TabSheet4Show();
     void btConnectClick();
-    void bt360SendClick(protocol::Control line);
+    // The Send button of manual line 1, 2 or 3.
+    void bt360SendClick(int line);
     void btClearClick();
     void btRecordClick();
     // Opens the accelerometer's spectrum view beside the window, or closes it when it is open.
@@ -70,6 +71,8 @@ public:
 
     void SetStatusText(int panel, const QString& text);
     QString StatusText(int panel) const;
+    // The last error shown in panel 0, with its time.
+    const QString& LastErrorText() const { return lastErrorText_; }
 
     // What the link needs of the controls.
     QString PortText() const override;
@@ -82,15 +85,13 @@ public:
     void ShowMessage(const QString& text) override;
     void AppendLog(const QString& line) override;
     void FlushLog() override;
-    QString ControlText(protocol::Control control) const override;
-    void SetControlText(protocol::Control control, const QString& text) override;
-    void SetControlChecked(protocol::Control control, bool checked) override;
+    QString ModuleIdText(protocol::Page page) const override;
+    QString ManualLineText(int line) const override;
+    protocol::IModuleReplies* ModuleReplies(protocol::ModulePage page) override;
 
-    QString LastErrorText;
-    TUserSetRecord UserSetRecord;
     // The charts' point counts live with the charts.
-    int AcViewQuantity() const { return AcPage.Chart1->ViewQuantity(); }
-    int GyViewQuantity() const { return GyPage.Chart2->ViewQuantity(); }
+    int AcViewQuantity() const { return AcPage.Chart().ViewQuantity(); }
+    int GyViewQuantity() const { return GyPage.Chart().ViewQuantity(); }
 
     // The design surface in its scroll area: the panels and pages lie on it.
     TWindowCanvas* Canvas = nullptr;
@@ -100,12 +101,9 @@ public:
     modules::TAcPage AcPage; // TabSheet3
     modules::TGyPage GyPage; // TabSheet4
     QStatusBar* StatusBar1 = nullptr;
-    // The pages' measurement views (the AC offsets live there) and the AC page's remembered values.
+    // The pages' measurement views (the AC offsets live there).
     std::unique_ptr<modules::TMeasurementViews> Views;
-    modules::TAcPrevious AcPrev;
     std::unique_ptr<TLinkController> Link;
-    // ePortNo's list of ports.
-    std::unique_ptr<TPortCombo> Ports;
     // The recording to disk (btRecord) and the receive log's saving; both go before Link.
     std::unique_ptr<TRecorder> Recorder;
     TLogSaver* LogSaver = nullptr;
@@ -141,10 +139,18 @@ private:
     void RecordFromControls();
     void ShowPage(int index);
     void SetModuleLabels(QLabel* active);
-    QWidget* LinkControl(protocol::Control control) const;
-    QWidget* SettingsControl(const char* name) const;
+    // A field of the settings record and the control that shows it.
+    struct TSettingsRow {
+        UserSetField field;
+        QWidget* control;
+    };
+    std::vector<TSettingsRow> SettingsTable() const;
 
     TAppPaths paths_;
+    QString lastErrorText_;
+    TUserSetRecord UserSetRecord;
+    // ePortNo's list of ports.
+    std::unique_ptr<TPortCombo> Ports;
     std::unique_ptr<TUserPreferences> preferences_;
     std::unique_ptr<TReceiveLog> receiveLog_;
     QLabel* statusPanels_[3] = {};

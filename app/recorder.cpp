@@ -8,7 +8,6 @@
 #include "base/time_text.h"
 #include "modules/page_builder.h"
 #include "protocol/messages.h"
-#include "serial/va_dcb.h"
 
 #include "kuvar_version.h"
 
@@ -77,16 +76,13 @@ void TRecorder::btRecordClick() {
 }
 
 QByteArray TRecorder::Header() const {
-    const serial::TVaComm& comm = *link_.VaComm1;
-    const std::uint32_t baud = comm.Baudrate() == serial::brUser
-                                   ? static_cast<std::uint32_t>(comm.UserBaudrate())
-                                   : serial::BaudrateValue(comm.Baudrate());
+    const std::uint32_t baud = link_.LineRate();
     QByteArray h;
     h += "# KUVAR recording\r\n";
     h += "# program: kuvar " KUVAR_VERSION "\r\n";
     // Always one line, whatever the name holds; the lines' count stays for readers that skip it.
     h += "# port: ";
-    TRecordingFile::AppendText(comm.PortName(), h);
+    TRecordingFile::AppendText(link_.PortName(), h);
     h += "\r\n";
     h += "# baud rate: " + QByteArray::number(baud) + "\r\n";
     h += "# started: ";

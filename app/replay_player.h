@@ -66,8 +66,7 @@ public:
 
 private:
     void AppendLog(const std::string& line, const protocol::ArrivalTime& at) override;
-    void SetText(protocol::Control, const std::string&) override {}
-    void SetChecked(protocol::Control, bool) override {}
+    protocol::IModuleReplies* Replies(protocol::ModulePage) override { return nullptr; }
 
     ILinkView& view_;
     modules::TMeasurementViews& views_;

@@ -57,7 +57,6 @@ struct UserSetFieldInfo {
     UserSetField field;
     int offset;   // of the length byte
     int capacity; // character bytes after the length byte
-    const char* control;
     const char* defaultText;
 };
 

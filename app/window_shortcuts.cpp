@@ -14,8 +14,8 @@ namespace kuvar {
 namespace {
 
 using TopButton = TAbColBitBtn* TTopPanel::*;
-using AcButton = TAbColBitBtn* modules::TAcPage::*;
-using GyButton = TAbColBitBtn* modules::TGyPage::*;
+using AcButton = TAbColBitBtn* (modules::TAcPage::*)() const;
+using GyButton = TAbColBitBtn* (modules::TGyPage::*)() const;
 
 // A key and its button: on the top panel, or the one of the page shown (ac on the KUVAR-AC page,
 // gy on the KUVAR-GY page).
@@ -30,16 +30,16 @@ struct TShortcutRow {
         if (top)
             return w.TopPanel.*top;
         const QWidget* shown = w.PageControl1->currentWidget();
-        if (shown == w.AcPage.sheet)
-            return w.AcPage.*ac;
-        if (shown == w.GyPage.sheet)
-            return w.GyPage.*gy;
+        if (shown == w.AcPage.Sheet())
+            return (w.AcPage.*ac)();
+        if (shown == w.GyPage.Sheet())
+            return (w.GyPage.*gy)();
         return nullptr;
     }
     std::vector<TAbColBitBtn*> Buttons(const TfKUVAR& w) const {
         if (top)
             return {w.TopPanel.*top};
-        return {w.AcPage.*ac, w.GyPage.*gy};
+        return {(w.AcPage.*ac)(), (w.GyPage.*gy)()};
     }
 };
 
@@ -47,10 +47,10 @@ const TShortcutRow kShortcuts[] = {
     {"scPort", QKeySequence(Qt::Key_F2), &TTopPanel::btConnect, nullptr, nullptr},
     {"scAcPage", QKeySequence(Qt::CTRL | Qt::Key_1), &TTopPanel::btAC, nullptr, nullptr},
     {"scGyPage", QKeySequence(Qt::CTRL | Qt::Key_2), &TTopPanel::btGY, nullptr, nullptr},
-    {"scStart", QKeySequence(Qt::Key_F5), nullptr, &modules::TAcPage::btACStart,
-     &modules::TGyPage::btGYSTART},
-    {"scStop", QKeySequence(Qt::Key_F6), nullptr, &modules::TAcPage::btACStop,
-     &modules::TGyPage::btGYStop},
+    {"scStart", QKeySequence(Qt::Key_F5), nullptr, &modules::TAcPage::StartButton,
+     &modules::TGyPage::StartButton},
+    {"scStop", QKeySequence(Qt::Key_F6), nullptr, &modules::TAcPage::StopButton,
+     &modules::TGyPage::StopButton},
     {"scRecord", QKeySequence(Qt::Key_F9), &TTopPanel::btRecord, nullptr, nullptr},
 };
 

@@ -116,9 +116,10 @@ void RunFrames(benchmark::State& state, std::int32_t rxMode, const char* mode,
                charts::TStripChart& strip, int page) {
     ShowPage(page);
     FillChart(strip, state.range(0));
-    window->Link->State.RxMode = rxMode;
-    window->Link->State.StreamPaused = false;
-    protocol::ReplyDispatcher dispatcher(window->Link->State, *window->Link, window->Views.get());
+    window->Link->TestSeam().State.RxMode = rxMode;
+    window->Link->TestSeam().State.StreamPaused = false;
+    protocol::ReplyDispatcher dispatcher(window->Link->TestSeam().State, *window->Link,
+                                         window->Views.get());
     const auto texts = StreamTexts(mode);
     unsigned i = 0;
     for (auto _ : state) {
@@ -131,18 +132,18 @@ void RunFrames(benchmark::State& state, std::int32_t rxMode, const char* mode,
 }
 
 void BM_AcFrame(benchmark::State& state) {
-    RunFrames(state, protocol::RxModes::AcStream, "02", *window->AcPage.Chart1, kAcPage);
+    RunFrames(state, protocol::RxModes::AcStream, "02", window->AcPage.Chart(), kAcPage);
 }
 BENCHMARK(BM_AcFrame)->Arg(1000)->Arg(3'000'000)->Unit(benchmark::kMicrosecond);
 
 void BM_GyFrame(benchmark::State& state) {
-    RunFrames(state, protocol::RxModes::GyStream, "01", *window->GyPage.Chart2, kGyPage);
+    RunFrames(state, protocol::RxModes::GyStream, "01", window->GyPage.Chart(), kGyPage);
 }
 BENCHMARK(BM_GyFrame)->Arg(1000)->Arg(3'000'000)->Unit(benchmark::kMicrosecond);
 
 // One frame's three points and the window move, with `range(0)` points per series before.
 void BM_ChartAppend(benchmark::State& state) {
-    auto& strip = *window->AcPage.Chart1;
+    auto& strip = window->AcPage.Chart();
     ShowPage(kAcPage);
     FillChart(strip, state.range(0));
     double v = 0;
@@ -158,7 +159,7 @@ BENCHMARK(BM_ChartAppend)->Arg(1000)->Arg(3'000'000);
 // One replot of a 1,000-point window over 3 x `range(0)` points (the lines drawn from their
 // history in the run's history file).
 void BM_ChartRepaint(benchmark::State& state) {
-    auto& strip = *window->AcPage.Chart1;
+    auto& strip = window->AcPage.Chart();
     ShowPage(kAcPage);
     FillChart(strip, state.range(0));
     for (auto _ : state) {
@@ -176,7 +177,7 @@ BENCHMARK(BM_ChartRepaint)
 // the newest end, drawn as one band per pixel column from the history's least and greatest
 // values, so that the cost stays flat from a thousand points to the whole run.
 void BM_ChartRepaintZoomed(benchmark::State& state) {
-    auto& strip = *window->AcPage.Chart1;
+    auto& strip = window->AcPage.Chart();
     ShowPage(kAcPage);
     FillChart(strip, state.range(0));
     charts::TChartNavigation& navigation = strip.Navigation();
@@ -201,7 +202,7 @@ BENCHMARK(BM_ChartRepaintZoomed)
 // The three setters of one angle frame, then the paint they asked for.
 void BM_IndicatorRepaint(benchmark::State& state) {
     ShowPage(kGyPage);
-    TAbVCInd& indicator = *window->GyPage.abGYCircle;
+    TAbVCInd& indicator = *window->GyPage.TestSeam().abGYCircle;
     float a = 0;
     for (auto _ : state) {
         indicator.SetPitch(a * 0.5f);
@@ -242,7 +243,7 @@ BENCHMARK(BM_IndicatorRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_StreamSecond(benchmark::State& state) {
     ShowPage(kAcPage);
-    auto& strip = *window->AcPage.Chart1;
+    auto& strip = window->AcPage.Chart();
     FillChart(strip, 1000);
     strip.SetViewQuantity(300);
     strip.UpdateChartWindow(300);
@@ -254,9 +255,10 @@ void BM_StreamSecond(benchmark::State& state) {
     // Scrolled to its last line, as a stream keeps it.
     memo.verticalScrollBar()->setValue(memo.verticalScrollBar()->maximum());
     QCoreApplication::processEvents();
-    window->Link->State.RxMode = protocol::RxModes::AcStream;
-    window->Link->State.StreamPaused = false;
-    protocol::ReplyDispatcher dispatcher(window->Link->State, *window->Link, window->Views.get());
+    window->Link->TestSeam().State.RxMode = protocol::RxModes::AcStream;
+    window->Link->TestSeam().State.StreamPaused = false;
+    protocol::ReplyDispatcher dispatcher(window->Link->TestSeam().State, *window->Link,
+                                         window->Views.get());
     const auto texts = StreamTexts("02");
     unsigned next = 0;
     for (auto _ : state)

@@ -224,7 +224,7 @@ int Run(const TOptions& o) {
         return 1;
     }
     if (o.lineRate > 0) {
-        w.Link->VaComm1->SetUserBaudrate(o.lineRate);
+        w.Link->TestSeam().VaComm1.SetUserBaudrate(o.lineRate);
     }
 
     // The port open and no stream.
@@ -243,9 +243,11 @@ int Run(const TOptions& o) {
     // The displays in the order of the frame's fields, and the factor back to its numbers (the
     // GY page shows angles in degrees, the frame holds tenths).
     const std::array<TiAnalogDisplay*, 3> displays =
-        o.gy ? std::array<TiAnalogDisplay*, 3>{w.GyPage.ssGYRoll, w.GyPage.ssGYPitch,
-                                               w.GyPage.ssGYYaw}
-             : std::array<TiAnalogDisplay*, 3>{w.AcPage.ssACX, w.AcPage.ssACY, w.AcPage.ssACZ};
+        o.gy ? std::array<TiAnalogDisplay*, 3>{w.GyPage.TestSeam().ssGYRoll,
+                                               w.GyPage.TestSeam().ssGYPitch,
+                                               w.GyPage.TestSeam().ssGYYaw}
+             : std::array<TiAnalogDisplay*, 3>{w.AcPage.TestSeam().ssACX, w.AcPage.TestSeam().ssACY,
+                                               w.AcPage.TestSeam().ssACZ};
     const double toFrame = o.gy ? 10 : 1;
     auto record = [&](TiAnalogDisplay*) {
         if (shownCount < shown.size()) {
@@ -258,7 +260,7 @@ int Run(const TOptions& o) {
         QObject::connect(d, &TiAnalogDisplay::changed, &w, record);
     }
     // How the UI thread spends the stream: receive steps and chart replots.
-    charts::TChart& chart = o.gy ? w.GyPage.Chart2->Chart() : w.AcPage.Chart1->Chart();
+    charts::TChart& chart = o.gy ? w.GyPage.Chart().Chart() : w.AcPage.Chart().Chart();
     if (o.exportPrefill > 0) {
         // Points of an earlier run, with times, for the export to write.
         const qint64 t0 = QDateTime::currentMSecsSinceEpoch() - o.exportPrefill;
@@ -267,7 +269,7 @@ int Run(const TOptions& o) {
             chart.AddRow({double(i % 2000) * 0.1, -double(i % 1000) * 0.1, 1000.0 + double(i % 7)},
                          t0 + i);
         }
-        (o.gy ? w.GyPage.Chart2 : w.AcPage.Chart1)->UpdateChartWindow(300);
+        (o.gy ? w.GyPage.TestSeam().Chart2 : w.AcPage.TestSeam().Chart1)->UpdateChartWindow(300);
     }
     if (o.fillLog) {
         // The log as a stream leaves it after a few seconds: every one of its lines taken.
@@ -288,7 +290,7 @@ int Run(const TOptions& o) {
         {QStringLiteral("log"), {w.LeftColumn.Memo1}},
         {QStringLiteral("displays"), {displays.begin(), displays.end()}},
         {QStringLiteral("indicator"),
-         o.gy ? std::vector<QWidget*>{w.GyPage.abGYCircle} : std::vector<QWidget*>{}}};
+         o.gy ? std::vector<QWidget*>{w.GyPage.TestSeam().abGYCircle} : std::vector<QWidget*>{}}};
     std::size_t hidden = 0;
     for (const QString& name : o.hide) {
         const auto view = views.find(name);
@@ -308,8 +310,8 @@ int Run(const TOptions& o) {
     std::vector<double> rxStepMs;
     std::vector<std::pair<long long, long>> rxStarts; // when a step began, points before it
     rxStepMs.reserve(static_cast<std::size_t>(expected * 1.5 + 10000));
-    auto onRx = w.Link->VaComm1->OnRxChar;
-    w.Link->VaComm1->OnRxChar = [&](kuvar::serial::TVaCustomComm* c, int n) {
+    auto onRx = w.Link->TestSeam().VaComm1.OnRxChar;
+    w.Link->TestSeam().VaComm1.OnRxChar = [&](kuvar::serial::TVaCustomComm* c, int n) {
         const long long at = MonotonicNs();
         if (rxStarts.size() < rxStepMs.capacity()) {
             rxStarts.push_back({at, chart.Series(0).Count()});
@@ -407,7 +409,7 @@ int Run(const TOptions& o) {
     const double cpu0 = CpuSeconds();
     const double xserverCpu0 = o.xserverPid > 0 ? ProcessCpuSeconds(o.xserverPid) : -1;
     const long long clicked = MonotonicNs();
-    QWidget* start = o.gy ? static_cast<QWidget*>(w.GyPage.btGYSTART) : w.AcPage.btACStart;
+    QWidget* start = o.gy ? static_cast<QWidget*>(w.GyPage.StartButton()) : w.AcPage.StartButton();
     QTest::mouseClick(start, Qt::LeftButton, Qt::NoModifier, start->rect().center());
     if (o.exportPrefill > 0) {
         exportTimer.start(static_cast<int>(o.seconds * 250));

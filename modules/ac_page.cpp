@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "modules/ac_page.h"
 
+#include "modules/command_steps.h"
+#include "modules/control_text.h"
 #include "modules/page_builder.h"
 
 namespace kuvar::modules {
@@ -51,6 +53,25 @@ void TAcPage::Build(QWidget* tabSheet) {
     ssACZ = Display(p, "ssACZ");
     Chart1 = AcChart(p);
     cbChart1LeftAuto = Chart1->AutoRangeBox();
+    SetFace({sheet,
+             Chart1,
+             {eID, edACNewID, cbACBaudrate, cbACScale, edACINT, cbACMode},
+             edACVersion,
+             btACIDFind,
+             btIDchange,
+             btACVersion,
+             btACRESTORE,
+             AbColBitBtn3,
+             btACStart,
+             btACStop,
+             btACSAVE});
+}
+
+void TAcPage::ShowIdentity(const std::string& id, const std::string& mode,
+                           const std::string& scale) {
+    SetTextOf(eID, id);
+    SetTextOf(cbACScale, scale);
+    SetTextOf(cbACMode, mode);
 }
 
 } // namespace kuvar::modules

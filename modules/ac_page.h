@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "modules/ac_commands.h"
 #include "modules/instruments.h"
+#include "modules/module_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,8 +14,9 @@
 
 namespace kuvar::modules {
 
-// The controls of the KUVAR-AC page, laid out by Build().
-struct TAcPage {
+// The controls of the page, as Build() lays them out: the page's own, reached from outside only
+// by the tests (TestSeam).
+struct TAcControls {
     QWidget* sheet = nullptr; // TabSheet3
     QPushButton* btACIDFind = nullptr;
     QLineEdit* eID = nullptr;
@@ -45,8 +48,30 @@ struct TAcPage {
     TiAnalogDisplay* ssACY = nullptr;
     TiAnalogDisplay* ssACZ = nullptr;
     charts::TStripChart* Chart1 = nullptr;
+};
 
+// The KUVAR-AC page: its controls, laid out by Build(), and its commands, connected by Connect().
+class TAcPage : public TModulePage, private TAcControls {
+public:
     void Build(QWidget* tabSheet);
+    // Connects every command button (Start and Stop included) and the rememberers of the page to
+    // its commands over the link's state and host, which must outlive the page's controls.
+    void Connect(protocol::LinkState& state, protocol::ITransactionHost& host);
+
+    // The ID reply fills eID, cbACScale and cbACMode.
+    void ShowIdentity(const std::string& id, const std::string& mode,
+                      const std::string& scale) override;
+
+    QPushButton* SpectrumButton() const { return btACSpectrum; }
+    // Every control, for tests that drive the page as the operator would.
+    const TAcControls& TestSeam() const { return *this; }
+
+private:
+    // The page's measurement view shows the frames in its displays and chart.
+    friend class TAcView;
+    friend class TMeasurementViews;
+
+    TAcPrevious prev_;
 };
 
 } // namespace kuvar::modules

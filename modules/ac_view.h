@@ -8,7 +8,7 @@
 
 namespace kuvar::modules {
 
-struct TAcPage;
+class TAcPage;
 
 // The KUVAR-AC page's measurement view: the three displays, the offsets of "Auto Offset" and the
 // feed of Chart1.

@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 
+#include "modules/command_steps.h"
+#include "modules/control_text.h"
 #include "modules/page_builder.h"
 
 namespace kuvar::modules {
@@ -62,6 +64,36 @@ void TGyPage::Build(QWidget* tabSheet) {
     abGYCircle = Indicator(p);
     Chart2 = GyChart(p);
     cbChart2LeftAuto = Chart2->AutoRangeBox();
+    SetFace({sheet,
+             Chart2,
+             {edGYID, edGYNewID, cbGYBaudrate, cbGYScale, edGYINT, cbGYMode},
+             edGYVersion,
+             btGYIDfind,
+             btGYNewID,
+             btGYVersion,
+             btGYRESET,
+             AbColBitBtn4,
+             btGYSTART,
+             btGYStop,
+             btGYSAVE});
+}
+
+void TGyPage::SetAngleDisplay(bool degrees) {
+    rbGYDegrees->setChecked(degrees);
+    rbGYDegSpeed->setChecked(!degrees);
+}
+
+void TGyPage::ShowIdentity(const std::string& id, const std::string& mode, const std::string&) {
+    SetTextOf(edGYID, id);
+    SetTextOf(cbGYMode, mode);
+    if (mode != "0" && mode != "1")
+        return;
+    ShowModeChoice(QString::fromStdString(mode));
+    const QString unit =
+        mode == "0" ? QStringLiteral("(Degrees)") : QStringLiteral("(mDegrees/Sec)");
+    SetControlText(lbGYRoll, QStringLiteral("Roll") + unit);
+    SetControlText(lbGYPitch, QStringLiteral("Pitch") + unit);
+    SetControlText(lbGYYaw, QStringLiteral("Yaw") + unit);
 }
 
 } // namespace kuvar::modules

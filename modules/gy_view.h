@@ -7,7 +7,7 @@
 
 namespace kuvar::modules {
 
-struct TGyPage;
+class TGyPage;
 
 // The KUVAR-GY page's measurement view: displays, cbGYScale, Chart2 and the attitude indicator.
 class TGyView {

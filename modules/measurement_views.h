@@ -7,8 +7,8 @@
 
 namespace kuvar::modules {
 
-struct TAcPage;
-struct TGyPage;
+class TAcPage;
+class TGyPage;
 
 // Both pages' views behind the one interface the dispatcher calls.
 class TMeasurementViews : public protocol::IMeasurementView {

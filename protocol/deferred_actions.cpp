@@ -9,8 +9,7 @@ namespace kuvar::protocol {
 
 namespace {
 
-SendOutcome RunStart(LinkState& state, ITransactionHost& host, Control idField,
-                     std::int32_t streamMode) {
+SendOutcome RunStart(LinkState& state, ITransactionHost& host, Page page, std::int32_t streamMode) {
     host.Delay(200);
     state.LastFrame.clear();
     state.RxBuffer.clear();
@@ -18,21 +17,21 @@ SendOutcome RunStart(LinkState& state, ITransactionHost& host, Control idField,
     if (!RequirePortOpen(host))
         return SendOutcome::PortClosed;
     RetriedSend start;
-    start.command = [&host, idField] { return CommandText(host.Text(idField), "START"); };
+    start.command = [&host, page] { return CommandText(host.ModuleId(page), "START"); };
     start.waitMs = 500;
     start.maxSends = 6;
     start.endTest = LastFrameHas(" ");
     return RunRetriedSend(state, host, start);
 }
 
-SendOutcome RunStop(LinkState& state, ITransactionHost& host, Control idField) {
+SendOutcome RunStop(LinkState& state, ITransactionHost& host, Page page) {
     // RxBuffer is kept: the rest of a frame in flight still completes.
     state.LastFrame.clear();
     state.RxMode = RxModes::LogOnly;
     if (!RequirePortOpen(host))
         return SendOutcome::PortClosed;
     RetriedSend stop;
-    stop.command = [&host, idField] { return CommandText(host.Text(idField), "STOP"); };
+    stop.command = [&host, page] { return CommandText(host.ModuleId(page), "STOP"); };
     stop.waitMs = 500;
     stop.maxSends = 21;
     stop.endTest = LastFrameHas("STOP");
@@ -63,19 +62,19 @@ void Timer1Timer(LinkState& state, ITransactionHost& host) {
 }
 
 SendOutcome RunAcStart(LinkState& state, ITransactionHost& host) {
-    return RunStart(state, host, Control::eID, RxModes::AcStream);
+    return RunStart(state, host, Page::Ac, RxModes::AcStream);
 }
 
 SendOutcome RunAcStop(LinkState& state, ITransactionHost& host) {
-    return RunStop(state, host, Control::eID);
+    return RunStop(state, host, Page::Ac);
 }
 
 SendOutcome RunGyStart(LinkState& state, ITransactionHost& host) {
-    return RunStart(state, host, Control::edGYID, RxModes::GyStream);
+    return RunStart(state, host, Page::Gy, RxModes::GyStream);
 }
 
 SendOutcome RunGyStop(LinkState& state, ITransactionHost& host) {
-    return RunStop(state, host, Control::edGYID);
+    return RunStop(state, host, Page::Gy);
 }
 
 void StopStreamFirst(LinkState& state, ITransactionHost& host, Page page) {

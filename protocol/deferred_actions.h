@@ -25,8 +25,6 @@ SendOutcome RunAcStop(LinkState& state, ITransactionHost& host);
 SendOutcome RunGyStart(LinkState& state, ITransactionHost& host);
 SendOutcome RunGyStop(LinkState& state, ITransactionHost& host);
 
-enum class Page { Ac, Gy };
-
 // The opening of every command that stops the stream first: the page's stop sequence named and
 // Timer1 armed, Delay(20) (the stop sequence normally runs inside it), then LastFrame and
 // RxBuffer emptied.

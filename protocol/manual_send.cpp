@@ -5,14 +5,14 @@
 
 namespace kuvar::protocol {
 
-void ManualSend(LinkState& state, ITransactionHost& host, Control line) {
+void ManualSend(LinkState& state, ITransactionHost& host, int line) {
     host.Delay(200);
     state.LastFrame.clear();
     state.RxBuffer.clear();
     state.RxMode = RxModes::LogOnly;
     if (!RequirePortOpen(host))
         return;
-    SendOnce(state, host, host.Text(line));
+    SendOnce(state, host, host.ManualLine(line));
 }
 
 } // namespace kuvar::protocol

@@ -110,13 +110,15 @@ void ReplyDispatcher::HandleReply(const std::string& text, const ArrivalTime& at
         AcQueryReply();
         break;
     case RxModes::AcVersion:
-        target_.SetText(Control::edACVersion, state_.LastFrame);
+        if (IModuleReplies* page = target_.Replies(ModulePage::Ac))
+            page->ShowVersion(state_.LastFrame);
         break;
     case RxModes::GyIdQuery:
         GyQueryReply();
         break;
     case RxModes::GyVersion:
-        target_.SetText(Control::edGYVersion, state_.LastFrame);
+        if (IModuleReplies* page = target_.Replies(ModulePage::Gy))
+            page->ShowVersion(state_.LastFrame);
         break;
     case RxModes::GyStream:
         if (!state_.StreamPaused && state_.LastFrame.size() > 10) {
@@ -146,44 +148,41 @@ std::string ReplyDispatcher::TakeIdentity() {
 }
 
 void ReplyDispatcher::AcQueryReply() {
+    IModuleReplies* page = target_.Replies(ModulePage::Ac);
     const std::string& frame = state_.LastFrame;
     if (Contains(frame, "VAL")) {
-        target_.SetText(Control::edACINT, ValueAfter(frame, "AL"));
+        if (page)
+            page->ShowInterval(ValueAfter(frame, "AL"));
     } else if (Contains(frame, "ID")) {
         // "[" id " " mode-digit scale-digit ... "]"
-        target_.SetText(Control::eID, TakeIdentity());
-        target_.SetText(Control::cbACScale, CharAt(state_.LastFrame, 2));
-        target_.SetText(Control::cbACMode, CharAt(state_.LastFrame, 1));
+        const std::string id = TakeIdentity();
+        if (page)
+            page->ShowIdentity(id, CharAt(state_.LastFrame, 1), CharAt(state_.LastFrame, 2));
     } else if (const auto at = frame.find("SCALE"); at != npos) {
-        target_.SetText(Control::cbACScale, CharAt(frame, at + 6));
+        if (page)
+            page->ShowScale(CharAt(frame, at + 6));
         if (view_)
             view_->ClearAcDisplays();
     }
 }
 
 void ReplyDispatcher::GyQueryReply() {
+    IModuleReplies* page = target_.Replies(ModulePage::Gy);
     const std::string& frame = state_.LastFrame;
     if (Contains(frame, "VAL")) {
-        target_.SetText(Control::edGYINT, ValueAfter(frame, "AL"));
+        if (page)
+            page->ShowInterval(ValueAfter(frame, "AL"));
         return;
     }
     if (Contains(frame, "LE")) {
-        target_.SetText(Control::cbGYScale, ValueAfter(frame, "LE"));
+        if (page)
+            page->ShowScale(ValueAfter(frame, "LE"));
         return;
     }
     // "[" id " " mode-digit ... "]", whatever else it holds
-    target_.SetText(Control::edGYID, TakeIdentity());
-    const std::string mode = CharAt(state_.LastFrame, 1);
-    target_.SetText(Control::cbGYMode, mode);
-    if (mode != "0" && mode != "1")
-        return;
-    const bool degrees = mode == "0";
-    target_.SetChecked(Control::rbGYDegrees, degrees);
-    target_.SetChecked(Control::rbGYDegSpeed, !degrees);
-    const char* unit = degrees ? "(Degrees)" : "(mDegrees/Sec)";
-    target_.SetText(Control::lbGYRoll, std::string("Roll") + unit);
-    target_.SetText(Control::lbGYPitch, std::string("Pitch") + unit);
-    target_.SetText(Control::lbGYYaw, std::string("Yaw") + unit);
+    const std::string id = TakeIdentity();
+    if (page)
+        page->ShowIdentity(id, CharAt(state_.LastFrame, 1), std::string());
 }
 
 } // namespace kuvar::protocol

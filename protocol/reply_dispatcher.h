@@ -15,8 +15,9 @@ namespace kuvar::protocol {
 bool AnswersQuery(const std::string& reply, const std::string& addressedId);
 
 // Logs every accepted reply, keeps it as LastFrame, notes SAVE acknowledgements and reads it
-// according to RxMode: query replies fill controls, stream frames go to the measurement view.
-// While a query waits (RxMode 5 to 8), a reply that does not answer it is only logged.
+// according to RxMode: query replies go to the page that asked, read into typed answers
+// (IModuleReplies), and stream frames go to the measurement view. While a query waits (RxMode 5 to
+// 8), a reply that does not answer it is only logged.
 class ReplyDispatcher {
 public:
     // Enough to name the modules of a line that has more than one.

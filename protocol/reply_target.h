@@ -4,8 +4,8 @@
 #include <string>
 
 #include "protocol/arrival_clock.h"
-#include "protocol/controls.h"
 #include "protocol/measurement_view.h"
+#include "protocol/module_replies.h"
 
 namespace kuvar::protocol {
 
@@ -26,10 +26,8 @@ public:
     virtual ~IReplyTarget() = default;
     // One new line in the receive log Memo1: the reply and when it arrived.
     virtual void AppendLog(const std::string& line, const ArrivalTime& at) = 0;
-    // Text of an edit or combo box, or caption of a label.
-    virtual void SetText(Control control, const std::string& text) = 0;
-    // Check state of rbGYDegrees or rbGYDegSpeed.
-    virtual void SetChecked(Control control, bool checked) = 0;
+    // Where the answers to a page's queries go (page is Ac or Gy), or null: only logged.
+    virtual IModuleReplies* Replies(ModulePage page) = 0;
     // Every reply once it has been handled, for a recording; must not throw.
     virtual void RecordReply(const ReplyRecord& record) noexcept {}
 };

@@ -3,10 +3,12 @@
 
 #include <string>
 
-#include "protocol/controls.h"
 #include "protocol/messages.h"
 
 namespace kuvar::protocol {
+
+// The module page a command belongs to.
+enum class Page { Ac, Gy };
 
 // What commands need of the window. Every call runs on the UI thread; Delay and Ask run the
 // event loop, so replies, the timer and other handlers may run inside them. A host may end the
@@ -28,8 +30,12 @@ public:
     // The one-shot timer Timer1 (1 ms); the window calls Timer1Timer when it fires.
     virtual void StartTimer1() = 0;
     virtual void StopTimer1() = 0;
-    // Current text of a control (eID, edGYID, the manual lines, ...).
-    virtual std::string Text(Control control) = 0;
+    // The current texts, as typed, in the line's code page: the port and rate of the top panel,
+    // the ID of a module page (eID, edGYID), and manual send line 1, 2 or 3.
+    virtual std::string PortText() = 0;
+    virtual std::string RateText() = 0;
+    virtual std::string ModuleId(Page page) = 0;
+    virtual std::string ManualLine(int line) = 0;
 };
 
 } // namespace kuvar::protocol

@@ -168,7 +168,7 @@ TEST_P(WindowInLanguage, ShowsItsTextsWholeInEveryControl) {
     const bool english = GetParam() == TLanguage::English;
     EXPECT_EQ(w.windowTitle(), english ? QStringLiteral("KUVAR Integrated Program Ver2.6")
                                        : QStringLiteral("KUVAR 통합프로그램 Ver2.6"));
-    EXPECT_EQ(w.GyPage.rbGYDegrees->text(),
+    EXPECT_EQ(w.GyPage.TestSeam().rbGYDegrees->text(),
               english ? QStringLiteral("Angles") : QStringLiteral("각도값"));
     // The design's own spelling stays in the design language.
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("Label8"))->text(),
@@ -179,7 +179,7 @@ TEST_P(WindowInLanguage, ShowsItsTextsWholeInEveryControl) {
         !QFontDatabase::hasFamily(QStringLiteral("Microsoft Sans Serif")))
         GTEST_SKIP() << "the widths need the Windows dialog face";
     int measured = 0;
-    for (QWidget* page : {w.AcPage.sheet, w.GyPage.sheet}) {
+    for (QWidget* page : {w.AcPage.Sheet(), w.GyPage.Sheet()}) {
         w.PageControl1->setCurrentWidget(page);
         for (QWidget* control : w.findChildren<QWidget*>()) {
             if (!control->isVisible())

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "charts/chart.h"
 #include "charts/history_file.h"
+#include "modules/control_text.h"
 #include "tests/widgets/paint_count.h"
 
 #include <QApplication>
@@ -55,10 +56,10 @@ TEST_F(Window, FirstStartCreatesTheFileAndShowsItsDefaults) {
     EXPECT_EQ(w->TopPanel.ePortNo->currentText(), QStringLiteral("COM1"));
     EXPECT_EQ(w->TopPanel.cbBaudrate->currentText(), QStringLiteral("115200"));
     // The file's scale wins although the list offers only 2, 4 and 8.
-    EXPECT_EQ(w->AcPage.cbACScale->currentText(), QStringLiteral("1"));
-    EXPECT_EQ(w->AcPage.edACINT->text(), QStringLiteral("100"));
-    EXPECT_TRUE(w->GyPage.rbGYDegrees->isChecked());
-    EXPECT_FALSE(w->GyPage.rbGYDegSpeed->isChecked());
+    EXPECT_EQ(w->AcPage.TestSeam().cbACScale->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(w->AcPage.TestSeam().edACINT->text(), QStringLiteral("100"));
+    EXPECT_TRUE(w->GyPage.TestSeam().rbGYDegrees->isChecked());
+    EXPECT_FALSE(w->GyPage.TestSeam().rbGYDegSpeed->isChecked());
     EXPECT_EQ(w->PageControl1->currentIndex(), 2);
     EXPECT_EQ(TextColour(w->TopPanel.lbAC), kLime);
     EXPECT_EQ(TextColour(w->TopPanel.lbGY), kGreen);
@@ -74,10 +75,10 @@ struct ChartRanges {
 ChartRanges ShownRanges(TfKUVAR& w) {
     QTest::mouseClick(w.TopPanel.btGY, Qt::LeftButton);
     ChartRanges r{};
-    r.acMin = w.AcPage.Chart1->Chart().LeftAxis().Minimum();
-    r.acMax = w.AcPage.Chart1->Chart().LeftAxis().Maximum();
-    r.gyMin = w.GyPage.Chart2->Chart().LeftAxis().Minimum();
-    r.gyMax = w.GyPage.Chart2->Chart().LeftAxis().Maximum();
+    r.acMin = w.AcPage.Chart().Chart().LeftAxis().Minimum();
+    r.acMax = w.AcPage.Chart().Chart().LeftAxis().Maximum();
+    r.gyMin = w.GyPage.Chart().Chart().LeftAxis().Minimum();
+    r.gyMax = w.GyPage.Chart().Chart().LeftAxis().Maximum();
     return r;
 }
 
@@ -100,8 +101,8 @@ TEST_F(Window, FirstStartShowsTheDesignRangesAndTheCloseKeepsThem) {
                 EXPECT_EQ(r.acMax, 2000);
                 EXPECT_EQ(r.gyMin, -30);
                 EXPECT_EQ(r.gyMax, 30);
-                EXPECT_EQ(w->GyPage.Chart2->LeftMaxBox()->text(), QStringLiteral("30"));
-                EXPECT_EQ(w->GyPage.Chart2->LeftMinBox()->text(), QStringLiteral("-30"));
+                EXPECT_EQ(w->GyPage.Chart().LeftMaxBox()->text(), QStringLiteral("30"));
+                EXPECT_EQ(w->GyPage.Chart().LeftMinBox()->text(), QStringLiteral("-30"));
             }
             EXPECT_TRUE(w->close());
         }
@@ -143,8 +144,8 @@ TEST_F(Window, StoredRangesStandAtStart) {
         EXPECT_EQ(r.acMin, QString::fromLatin1(c.acMin).toDouble()) << c.acMax;
         EXPECT_EQ(r.gyMax, QString::fromLatin1(c.gyMax).toDouble()) << c.acMax;
         EXPECT_EQ(r.gyMin, QString::fromLatin1(c.gyMin).toDouble()) << c.acMax;
-        EXPECT_EQ(w->GyPage.Chart2->LeftMaxBox()->text(), QString::fromLatin1(c.gyMax));
-        EXPECT_EQ(w->GyPage.Chart2->LeftMinBox()->text(), QString::fromLatin1(c.gyMin));
+        EXPECT_EQ(w->GyPage.Chart().LeftMaxBox()->text(), QString::fromLatin1(c.gyMax));
+        EXPECT_EQ(w->GyPage.Chart().LeftMinBox()->text(), QString::fromLatin1(c.gyMin));
         EXPECT_TRUE(w->StatusText(0).isEmpty()) << w->StatusText(0).toStdString();
         EXPECT_TRUE(w->close());
         TUserSetRecord saved;
@@ -161,11 +162,11 @@ TEST_F(Window, EveryStoredControlComesBackAfterARestart) {
         w->TopPanel.cbBaudrate->setEditText(QStringLiteral("57600"));
         w->LeftColumn.edSend1->setText(QStringLiteral("<1 VER>"));
         w->LeftColumn.edSend3->setText(QStringLiteral("각도값 확인"));
-        w->AcPage.eID->setText(QStringLiteral("7"));
-        w->AcPage.cbACMode->setEditText(QStringLiteral("3"));
-        w->GyPage.edGYINT->setText(QStringLiteral("250"));
-        w->GyPage.cbGYScale->setEditText(QStringLiteral("8"));
-        w->GyPage.rbGYDegSpeed->setChecked(true);
+        w->AcPage.TestSeam().eID->setText(QStringLiteral("7"));
+        w->AcPage.TestSeam().cbACMode->setEditText(QStringLiteral("3"));
+        w->GyPage.TestSeam().edGYINT->setText(QStringLiteral("250"));
+        w->GyPage.TestSeam().cbGYScale->setEditText(QStringLiteral("8"));
+        w->GyPage.TestSeam().rbGYDegSpeed->setChecked(true);
         EXPECT_TRUE(w->close());
     }
     auto w = Open();
@@ -173,12 +174,65 @@ TEST_F(Window, EveryStoredControlComesBackAfterARestart) {
     EXPECT_EQ(w->TopPanel.cbBaudrate->currentText(), QStringLiteral("57600"));
     EXPECT_EQ(w->LeftColumn.edSend1->text(), QStringLiteral("<1 VER>"));
     EXPECT_EQ(w->LeftColumn.edSend3->text(), QStringLiteral("각도값 확인"));
-    EXPECT_EQ(w->AcPage.eID->text(), QStringLiteral("7"));
-    EXPECT_EQ(w->AcPage.cbACMode->currentText(), QStringLiteral("3"));
-    EXPECT_EQ(w->GyPage.edGYINT->text(), QStringLiteral("250"));
-    EXPECT_EQ(w->GyPage.cbGYScale->currentText(), QStringLiteral("8"));
-    EXPECT_TRUE(w->GyPage.rbGYDegSpeed->isChecked());
-    EXPECT_FALSE(w->GyPage.rbGYDegrees->isChecked());
+    EXPECT_EQ(w->AcPage.TestSeam().eID->text(), QStringLiteral("7"));
+    EXPECT_EQ(w->AcPage.TestSeam().cbACMode->currentText(), QStringLiteral("3"));
+    EXPECT_EQ(w->GyPage.TestSeam().edGYINT->text(), QStringLiteral("250"));
+    EXPECT_EQ(w->GyPage.TestSeam().cbGYScale->currentText(), QStringLiteral("8"));
+    EXPECT_TRUE(w->GyPage.TestSeam().rbGYDegSpeed->isChecked());
+    EXPECT_FALSE(w->GyPage.TestSeam().rbGYDegrees->isChecked());
+}
+
+// Each field of the settings file shows in its own control at start-up, by the controls' names,
+// and goes back to its own field at the close: a field bound to the wrong control, or to the
+// other page's, shows the wrong value here.
+TEST_F(Window, EachSettingsFieldShowsInItsOwnControl) {
+    const struct {
+        const char* control; // its object name
+        UserSetField field;
+        const char* text;
+    } fields[] = {
+        {"ePortNo", UserSetField::PortNo, "COM7"},
+        {"cbBaudrate", UserSetField::Baudrate, "38400"},
+        {"eID", UserSetField::AcId, "12"},
+        {"edACNewID", UserSetField::AcNewId, "13"},
+        {"cbACBaudrate", UserSetField::AcBaudrate, "57600"},
+        {"cbACScale", UserSetField::AcScale, "4"},
+        {"edACINT", UserSetField::AcInterval, "250"},
+        {"cbACMode", UserSetField::AcMode, "3"},
+        {"edChart1LeftMax", UserSetField::Chart1LeftMax, "1500"},
+        {"edChart1LeftMin", UserSetField::Chart1LeftMin, "-900"},
+        {"edACDataQuantity", UserSetField::AcDataQuantity, "400"},
+        {"edSend1", UserSetField::Send1, "<1 VER>"},
+        {"edSend2", UserSetField::Send2, "<2 VER>"},
+        {"edSend3", UserSetField::Send3, "<3 VER>"},
+        {"edGYID", UserSetField::GyId, "21"},
+        {"edGYNewID", UserSetField::GyNewId, "22"},
+        {"cbGYBaudrate", UserSetField::GyBaudrate, "9600"},
+        {"cbGYScale", UserSetField::GyScale, "8"},
+        {"edGYINT", UserSetField::GyInterval, "350"},
+        {"cbGYMode", UserSetField::GyMode, "1"},
+        {"edChart2LeftMax", UserSetField::Chart2LeftMax, "1200"},
+        {"edChart2LeftMin", UserSetField::Chart2LeftMin, "-800"},
+        {"edGYDataQuantity", UserSetField::GyDataQuantity, "500"},
+    };
+    TUserSetRecord written;
+    written.SetDefaults();
+    for (const auto& f : fields)
+        written.SetText(f.field, QString::fromLatin1(f.text));
+    SaveUserSet(paths.settingsFile, written);
+    {
+        auto w = Open();
+        for (const auto& f : fields) {
+            const auto* control = w->findChild<QWidget*>(QString::fromLatin1(f.control));
+            ASSERT_NE(control, nullptr) << f.control;
+            EXPECT_EQ(modules::ControlText(control), QString::fromLatin1(f.text)) << f.control;
+        }
+        EXPECT_TRUE(w->close());
+    }
+    TUserSetRecord saved;
+    LoadUserSet(paths.settingsFile, saved);
+    for (const auto& f : fields)
+        EXPECT_EQ(saved.Text(f.field), QString::fromLatin1(f.text)) << f.control;
 }
 
 // Presses `answer` in the next box the window shows and keeps its texts.
@@ -206,7 +260,7 @@ TEST_F(Window, UnwritableFolderShowsTheErrorAndAsksBeforeClosingWithoutSaving) {
     auto w = Open();
     EXPECT_TRUE(w->StatusText(0).startsWith(QStringLiteral("Cannot create")));
     // Start-up stopped before the texts: the design's scale stays.
-    EXPECT_EQ(w->AcPage.cbACScale->currentText(), QStringLiteral("2"));
+    EXPECT_EQ(w->AcPage.TestSeam().cbACScale->currentText(), QStringLiteral("2"));
     {
         TNextBox stay(QMessageBox::No);
         EXPECT_FALSE(w->close());
@@ -311,7 +365,7 @@ TEST_F(Window, ExceptionEndsOnlyItsHandlerAndShowsTheTime) {
     static const QRegularExpression line(
         QStringLiteral("^second failure - \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
     EXPECT_TRUE(line.match(w->StatusText(0)).hasMatch()) << w->StatusText(0).toStdString();
-    EXPECT_EQ(w->LastErrorText, w->StatusText(0));
+    EXPECT_EQ(w->LastErrorText(), w->StatusText(0));
 }
 
 TEST_F(Window, DelayRunsPendingEventsEvenForZeroAndWaitsItsTime) {
@@ -339,28 +393,28 @@ TEST_F(Window, DelayRunsPendingEventsEvenForZeroAndWaitsItsTime) {
 
 TEST_F(Window, PageButtonsSwitchPagesAndColours) {
     auto w = Open();
-    w->Link->State.RxMode = 13;
+    w->Link->TestSeam().State.RxMode = 13;
     QTest::mouseClick(w->TopPanel.btGY, Qt::LeftButton);
     EXPECT_EQ(w->PageControl1->currentIndex(), 3);
-    EXPECT_EQ(w->Link->State.RxMode, 0);
+    EXPECT_EQ(w->Link->TestSeam().State.RxMode, 0);
     EXPECT_EQ(TextColour(w->TopPanel.lbGY), kLime);
     EXPECT_EQ(TextColour(w->TopPanel.lbAC), kGreen);
     EXPECT_EQ(w->GyViewQuantity(), 300);
 
-    w->AcPage.CheckBox1->setChecked(true);
+    w->AcPage.TestSeam().CheckBox1->setChecked(true);
     w->Views->AcView.AcOffsetX = 5;
     QTest::mouseClick(w->TopPanel.btAC, Qt::LeftButton);
     EXPECT_EQ(w->PageControl1->currentIndex(), 2);
     EXPECT_EQ(TextColour(w->TopPanel.lbAC), kLime);
     EXPECT_EQ(w->Views->AcView.AcOffsetX, 0);
-    EXPECT_TRUE(w->AcPage.CheckBox1->isChecked());
+    EXPECT_TRUE(w->AcPage.TestSeam().CheckBox1->isChecked());
 
     // On the page already shown only RxMode changes.
-    w->Link->State.RxMode = 3;
+    w->Link->TestSeam().State.RxMode = 3;
     w->Views->AcView.AcOffsetX = 5;
-    w->AcPage.Chart1->SetViewQuantity(17);
+    w->AcPage.Chart().SetViewQuantity(17);
     QTest::mouseClick(w->TopPanel.btAC, Qt::LeftButton);
-    EXPECT_EQ(w->Link->State.RxMode, 0);
+    EXPECT_EQ(w->Link->TestSeam().State.RxMode, 0);
     EXPECT_EQ(w->Views->AcView.AcOffsetX, 5);
     EXPECT_EQ(w->AcViewQuantity(), 17);
 }
@@ -377,8 +431,8 @@ TEST_F(Window, CloseButtonSavesAndCloses) {
 
 TEST_F(Window, IntervalArrowsStepByTenWithinTheirRange) {
     auto w = Open();
-    auto* up = w->GyPage.udGYINT->findChild<QWidget*>(QStringLiteral("up"));
-    auto* down = w->GyPage.udGYINT->findChild<QWidget*>(QStringLiteral("down"));
+    auto* up = w->GyPage.TestSeam().udGYINT->findChild<QWidget*>(QStringLiteral("up"));
+    auto* down = w->GyPage.TestSeam().udGYINT->findChild<QWidget*>(QStringLiteral("down"));
     ASSERT_TRUE(up && down);
     const struct {
         const char* start;
@@ -394,9 +448,9 @@ TEST_F(Window, IntervalArrowsStepByTenWithinTheirRange) {
         {"995", up, "1000"},
     };
     for (const auto& c : cases) {
-        w->GyPage.edGYINT->setText(QString::fromLatin1(c.start));
+        w->GyPage.TestSeam().edGYINT->setText(QString::fromLatin1(c.start));
         QTest::mouseClick(c.arrow, Qt::LeftButton);
-        EXPECT_EQ(w->GyPage.edGYINT->text(), QString::fromLatin1(c.after)) << c.start;
+        EXPECT_EQ(w->GyPage.TestSeam().edGYINT->text(), QString::fromLatin1(c.after)) << c.start;
     }
 }
 
@@ -576,7 +630,7 @@ TEST_F(Window, TheChartHistoryKeepsToTheBoundInThePreferencesAndSaysSoOnce) {
     auto w = Open();
     const auto history = charts::THistoryFile::Shared();
     EXPECT_EQ(history->LimitBytes(), 3 << 20) << "less than 1 GB free here?";
-    charts::TChart& chart = w->AcPage.Chart1->Chart();
+    charts::TChart& chart = w->AcPage.Chart().Chart();
     const auto chunk = static_cast<qint64>(history->ChunkValues());
     const qint64 before = history->FileBytesInUse();
     const qint64 rows = 2 * chunk + 1000;

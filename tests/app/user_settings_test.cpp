@@ -96,10 +96,10 @@ TEST(UserSetRecordCut, TextsAreCutToTheirFieldAndTo255) {
         record.SetText(c.field, c.text);
         const UserSetFieldInfo& info = FieldInfo(c.field);
         if (c.field != UserSetField::PortNo) {
-            EXPECT_EQ(record.Text(c.field), c.stored) << info.control;
+            EXPECT_EQ(record.Text(c.field), c.stored) << info.offset;
         }
         EXPECT_EQ(record.Bytes()[info.offset], EncodeFieldText(c.stored, 255).size())
-            << info.control;
+            << info.offset;
     }
 }
 

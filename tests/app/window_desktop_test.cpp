@@ -272,7 +272,7 @@ TEST_F(Desktop, CtrlQClosesAsCloseDoes) {
 TEST_F(Desktop, TheIndicatorsCornersLetClicksThrough) {
     auto w = Open();
     QTest::mouseClick(w->TopPanel.btGY, Qt::LeftButton);
-    modules::TGyPage& gy = w->GyPage;
+    const modules::TGyControls& gy = w->GyPage.TestSeam();
     const QRect reset = gy.btGYAngleReset->geometry();
     ASSERT_TRUE(reset.intersects(gy.abGYCircle->geometry()));
     const QPoint lowerRow(reset.left() + 10, gy.abGYCircle->geometry().top() + 5);

@@ -17,7 +17,7 @@ protected:
     QTemporaryDir simDir;
     TWindowFixture fixture;
     TfKUVAR& w = *fixture.window;
-    modules::TAcPage& ac = w.AcPage;
+    const modules::TAcControls& ac = w.AcPage.TestSeam();
 
     std::unique_ptr<TSimProcess> StartSim(const QStringList& options = {}) {
         auto sim = std::make_unique<TSimProcess>(QStringLiteral("ac"),
@@ -161,7 +161,7 @@ TEST_F(AcPage, NoPutsTheRememberedValueBack) {
     Click(ac.btACMode);
     EXPECT_EQ(ac.cbACMode->currentText(), QStringLiteral("1"));
     EXPECT_FALSE(LogSince(from).join(QLatin1Char('\n')).contains(QStringLiteral("MODE")));
-    EXPECT_TRUE(w.Link->State.StreamPaused) << "the stream stays stopped after No";
+    EXPECT_TRUE(w.Link->TestSeam().State.StreamPaused) << "the stream stays stopped after No";
 }
 
 TEST_F(AcPage, SilentModuleGivesSixTriesAndNoAnswer) {
@@ -230,17 +230,17 @@ TEST(ChartPreferences, PointAxisChoiceIsKeptPerChart) {
     using L = charts::TChart::TPointLabels;
     {
         auto w = start();
-        EXPECT_EQ(w->GyPage.Chart2->Chart().PointLabels(), L::Number);
+        EXPECT_EQ(w->GyPage.Chart().Chart().PointLabels(), L::Number);
         QMenu menu;
-        w->GyPage.Chart2->Navigation().FillMenu(menu);
+        w->GyPage.Chart().Navigation().FillMenu(menu);
         for (QAction* action : menu.actions())
             if (action->menu())
                 action->menu()->actions()[2]->trigger();
-        EXPECT_EQ(w->GyPage.Chart2->Chart().PointLabels(), L::Clock);
+        EXPECT_EQ(w->GyPage.Chart().Chart().PointLabels(), L::Clock);
         EXPECT_EQ(QSettings(conf, QSettings::IniFormat).value(QStringLiteral("Chart2/PointAxis")),
                   QStringLiteral("clock"));
     }
     auto w = start();
-    EXPECT_EQ(w->GyPage.Chart2->Chart().PointLabels(), L::Clock);
-    EXPECT_EQ(w->AcPage.Chart1->Chart().PointLabels(), L::Number);
+    EXPECT_EQ(w->GyPage.Chart().Chart().PointLabels(), L::Clock);
+    EXPECT_EQ(w->AcPage.Chart().Chart().PointLabels(), L::Number);
 }

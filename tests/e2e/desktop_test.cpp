@@ -127,7 +127,7 @@ TEST_F(Desktop, ANameWithoutAPathOpensItsDevicePath) {
     const QString terminal = QFileInfo(sim.Link()).symLinkTarget();
     ASSERT_TRUE(terminal.startsWith(QStringLiteral("/dev/"))) << terminal.toStdString();
     ASSERT_TRUE(fixture.OpenPort(terminal.mid(5))) << w.StatusText(0).toStdString();
-    EXPECT_EQ(QString::fromStdString(w.Link->VaComm1->PortName()), terminal);
+    EXPECT_EQ(QString::fromStdString(w.Link->PortName()), terminal);
 }
 
 TEST_F(Desktop, EnterInAManualLinePressesItsSend) {
@@ -145,8 +145,9 @@ TEST_F(Desktop, EnterInAManualLinePressesItsSend) {
 // runs the button's handler (its question box).
 TEST_F(Desktop, AClickOnYawResetBesideTheIndicatorReachesTheButton) {
     fixture.ClickButton(w.TopPanel.btGY);
-    QWidget* reset = w.GyPage.btGYAngleReset;
-    const QPoint at(10, w.GyPage.abGYCircle->geometry().top() + 5 - reset->geometry().top());
+    QWidget* reset = w.GyPage.TestSeam().btGYAngleReset;
+    const QPoint at(10,
+                    w.GyPage.TestSeam().abGYCircle->geometry().top() + 5 - reset->geometry().top());
     ASSERT_TRUE(reset->rect().contains(at));
     w.Canvas->ensureWidgetVisible(reset);
     fixture.boxes.SetAnswer(QMessageBox::No);
@@ -168,7 +169,7 @@ TEST_F(Desktop, AHungUpDeviceIsReopenedWhenItComesBack) {
         ASSERT_TRUE(WaitFor([&] { return !w.Link->PortOpen(); }, 5000));
         EXPECT_TRUE(
             w.StatusText(0).startsWith(QStringLiteral("Device disconnected (%1).").arg(link)));
-        EXPECT_TRUE(w.Link->Reconnection.Waiting());
+        EXPECT_TRUE(w.Link->AwaitingDevice());
     }
     // Waiting costs no measurable CPU.
     const double cpu = CpuSeconds();
@@ -187,11 +188,11 @@ TEST_F(Desktop, AHungUpDeviceIsReopenedWhenItComesBack) {
     EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_EQ(w.StatusText(0), QStringLiteral("Reconnected (%1).").arg(link));
     EXPECT_EQ(w.StatusText(1), sentBefore) << "nothing was sent";
-    EXPECT_EQ(w.Link->VaComm1->Baudrate(), serial::br115200) << "the rate it had";
+    EXPECT_EQ(w.Link->TestSeam().VaComm1.Baudrate(), serial::br115200) << "the rate it had";
 
-    w.AcPage.Chart1->ClearClick();
-    fixture.ClickButton(w.AcPage.btACStart);
-    EXPECT_TRUE(WaitFor([&] { return w.AcPage.Chart1->Chart().Series(0).Count() >= 5; }, 4000));
+    w.AcPage.Chart().ClearClick();
+    fixture.ClickButton(w.AcPage.StartButton());
+    EXPECT_TRUE(WaitFor([&] { return w.AcPage.Chart().Chart().Series(0).Count() >= 5; }, 4000));
 }
 
 TEST_F(Desktop, ConnectWhileWaitingCancelsTheWait) {
@@ -202,11 +203,11 @@ TEST_F(Desktop, ConnectWhileWaitingCancelsTheWait) {
             {QStringLiteral("--stream"), QStringLiteral("--hangup-frames"), QStringLiteral("3")});
         ASSERT_TRUE(sim.Started());
         ASSERT_TRUE(fixture.OpenPort(link));
-        ASSERT_TRUE(WaitFor([&] { return w.Link->Reconnection.Waiting(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return w.Link->AwaitingDevice(); }, 5000));
     }
     // The press does what it always does on a closed port: the link is gone, so it says so.
     fixture.ClickButton(w.TopPanel.btConnect);
-    EXPECT_FALSE(w.Link->Reconnection.Waiting());
+    EXPECT_FALSE(w.Link->AwaitingDevice());
     EXPECT_TRUE(
         w.StatusText(0).startsWith(QStringLiteral("Specified device not found (%1).").arg(link)))
         << w.StatusText(0).toStdString();

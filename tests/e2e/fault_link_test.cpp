@@ -63,7 +63,7 @@ void HangUpOnce(TWindowFixture& fixture, const QString& link) {
     EXPECT_TRUE(
         w.StatusText(0).startsWith(QStringLiteral("Device disconnected (%1). - ").arg(link)))
         << w.StatusText(0).toStdString();
-    EXPECT_FALSE(w.Link->VaComm1->Active());
+    EXPECT_FALSE(w.Link->TestSeam().VaComm1.Active());
     // Reported once: nothing writes the error line again.
     w.SetStatusText(0, QString());
     Delay(20);
@@ -163,7 +163,7 @@ TEST_P(FaultFlood, StaysBoundedAndKeepsFraming) {
     long long written = 0;
     for (int slice = 0; slice < 10; ++slice) {
         written += line.Flood(GetParam().pattern, 200);
-        largestBuffer = std::max(largestBuffer, w.Link->State.RxBuffer.size());
+        largestBuffer = std::max(largestBuffer, w.Link->TestSeam().State.RxBuffer.size());
     }
     EXPECT_GT(written, 2 * protocol::ReceiveFramer::kMaxBuffer)
         << "the flood was too small to reach the caps";
@@ -202,7 +202,7 @@ TEST_F(FaultLink, GarbageAtTheWrongRateIsLoggedWithinBounds) {
     std::size_t largestBuffer = 0;
     while (clock.elapsed() < 2000) {
         Delay(20);
-        largestBuffer = std::max(largestBuffer, w.Link->State.RxBuffer.size());
+        largestBuffer = std::max(largestBuffer, w.Link->TestSeam().State.RxBuffer.size());
     }
     EXPECT_LE(largestBuffer, protocol::ReceiveFramer::kMaxBuffer);
     EXPECT_LE(w.LeftColumn.Memo1->blockCount(), kLogLines);
@@ -230,11 +230,11 @@ TEST_F(FaultLink, ManyOpenCloseCyclesUnderAStreamLeakNothingAndStopAtClose) {
         ASSERT_FALSE(w.Link->PortOpen());
         const QString last = w.LeftColumn.Memo1->document()->lastBlock().text();
         const int lines = w.LeftColumn.Memo1->blockCount();
-        const std::string buffer = w.Link->State.RxBuffer;
+        const std::string buffer = w.Link->TestSeam().State.RxBuffer;
         Delay(cycle % 10 == 0 ? 30 : 2);
         lateChanges += lines != w.LeftColumn.Memo1->blockCount() ||
                        last != w.LeftColumn.Memo1->document()->lastBlock().text() ||
-                       buffer != w.Link->State.RxBuffer;
+                       buffer != w.Link->TestSeam().State.RxBuffer;
     }
     EXPECT_EQ(lateChanges, 0);
     ExpectNothingLeftBehind();
@@ -279,14 +279,14 @@ TEST_F(FaultLink, ANodeThatIsNoTerminalAtTheWatchedPathIsNeverOpened) {
         return ::read(opens, buffer, sizeof buffer) > 0;
     };
     HangUpOnce(fixture, link);
-    ASSERT_TRUE(w.Link->Reconnection.Waiting());
+    ASSERT_TRUE(w.Link->AwaitingDevice());
     const QByteArray temp = QFile::encodeName(link) + ".new";
     ASSERT_EQ(::symlink(node.constData(), temp.constData()), 0);
     ASSERT_EQ(::rename(temp.constData(), QFile::encodeName(link).constData()), 0);
     // The watch looks at a change at once and once a second besides.
     Delay(1500);
     EXPECT_FALSE(w.Link->PortOpen());
-    EXPECT_TRUE(w.Link->Reconnection.Waiting());
+    EXPECT_TRUE(w.Link->AwaitingDevice());
     EXPECT_FALSE(opened());
 
     {
@@ -301,7 +301,8 @@ TEST_F(FaultLink, ANodeThatIsNoTerminalAtTheWatchedPathIsNeverOpened) {
     ASSERT_EQ(::symlink(node.constData(), temp.constData()), 0);
     ASSERT_EQ(::rename(temp.constData(), QFile::encodeName(link).constData()), 0);
     EXPECT_FALSE(fixture.OpenPort(link));
-    EXPECT_TRUE(w.StatusText(0).startsWith(QStringLiteral("'%1' names no serial port - ").arg(link)))
+    EXPECT_TRUE(
+        w.StatusText(0).startsWith(QStringLiteral("'%1' names no serial port - ").arg(link)))
         << w.StatusText(0).toStdString();
     EXPECT_FALSE(opened());
     ::close(opens);

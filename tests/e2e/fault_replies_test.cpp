@@ -54,11 +54,11 @@ Strings operator+(Strings a, const Strings& b) {
 // its text, instead of taking "<0" from the echo and sending "<<0 SCALE>".
 TEST_F(FaultReplies, ALoopedBackLineIsNoAnswerToIdFind) {
     line.Respond([](const std::string& frame) { return frame + "\r"; });
-    fixture.ClickButton(w.AcPage.btACIDFind);
+    fixture.ClickButton(w.AcPage.TestSeam().btACIDFind);
     EXPECT_EQ(SentTexts(),
               (Repeat("<0 ID>", 6) + Repeat("<1 SCALE>", 6) + Strings{"<1 STOP>", "<1 VER>"}));
-    EXPECT_EQ(w.AcPage.eID->text().toStdString(), "1");
-    EXPECT_EQ(w.AcPage.edACVersion->text().toStdString(), "");
+    EXPECT_EQ(w.AcPage.TestSeam().eID->text().toStdString(), "1");
+    EXPECT_EQ(w.AcPage.TestSeam().edACVersion->text().toStdString(), "");
     EXPECT_TRUE(fixture.boxes.seen.contains(QStringLiteral("KUVAR-AC 제품이 아닙니다.")));
     // Every echo is still in the log.
     EXPECT_TRUE(fixture.LogContains(QStringLiteral("<1 SCALE>")));
@@ -76,9 +76,9 @@ TEST_F(FaultReplies, TwoModulesAnsweringIdFindAreNamedInPanelZero) {
             return ModuleReply("[9 VER KUVAR-AC V2.0]");
         return {};
     });
-    fixture.ClickButton(w.AcPage.btACIDFind);
-    EXPECT_EQ(w.AcPage.eID->text().toStdString(), "9");
-    EXPECT_EQ(w.AcPage.edACVersion->text().toStdString(), "[9 VER KUVAR-AC V2.0]");
+    fixture.ClickButton(w.AcPage.TestSeam().btACIDFind);
+    EXPECT_EQ(w.AcPage.TestSeam().eID->text().toStdString(), "9");
+    EXPECT_EQ(w.AcPage.TestSeam().edACVersion->text().toStdString(), "[9 VER KUVAR-AC V2.0]");
     EXPECT_EQ(w.StatusText(0).toStdString(), "More than one module answered: IDs 3, 9");
     EXPECT_EQ(SentTexts(), (Strings{"<0 ID>", "<9 SCALE>", "<9 STOP>", "<9 VER>"}));
 }
@@ -92,11 +92,11 @@ TEST_F(FaultReplies, AnotherModulesReplyIsNoAnswerToAQuery) {
             return ModuleReply("[7 STOP]");
         return {};
     });
-    w.AcPage.eID->setText(QStringLiteral("7"));
-    fixture.ClickButton(w.AcPage.btACVersion);
+    w.AcPage.TestSeam().eID->setText(QStringLiteral("7"));
+    fixture.ClickButton(w.AcPage.TestSeam().btACVersion);
     ASSERT_TRUE(WaitFor([&] { return fixture.LogContains(QStringLiteral("[9 VER")); }, 3000));
     WaitFor([] { return false; }, 100);
-    EXPECT_EQ(w.AcPage.edACVersion->text().toStdString(), "");
+    EXPECT_EQ(w.AcPage.TestSeam().edACVersion->text().toStdString(), "");
 }
 
 // What must hold: a reply with NUL bytes shows them visibly ("^@"), and the log's text stays
@@ -144,7 +144,7 @@ TEST_F(FaultReplies, DeviceLostDuringIdFindEndsTheCommandAndKeepsTheMessage) {
         }
     });
     hangUp.start(5);
-    fixture.ClickButton(w.AcPage.btACIDFind);
+    fixture.ClickButton(w.AcPage.TestSeam().btACIDFind);
     EXPECT_FALSE(w.Link->PortOpen());
     EXPECT_TRUE(
         w.StatusText(0).startsWith(QStringLiteral("Device disconnected (%1). - ").arg(line.Path())))

@@ -92,7 +92,7 @@ TEST_P(FaultSettingsFile, StartUpAndTheNextClose) {
                       QStringLiteral("Not a settings file, will not be changed: %1").arg(path))
                 << error.toStdString();
             EXPECT_EQ(window->TopPanel.ePortNo->currentText(), QStringLiteral("COM1"));
-            EXPECT_EQ(window->AcPage.edACINT->text(), QStringLiteral("100"));
+            EXPECT_EQ(window->AcPage.TestSeam().edACINT->text(), QStringLiteral("100"));
             break;
         }
         window->LeftColumn.edSend1->setText(QStringLiteral("typed before the close"));

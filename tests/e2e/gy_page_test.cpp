@@ -16,7 +16,7 @@ protected:
     QTemporaryDir simDir;
     TWindowFixture fixture;
     TfKUVAR& w = *fixture.window;
-    modules::TGyPage& gy = w.GyPage;
+    const modules::TGyControls& gy = w.GyPage.TestSeam();
 
     void SetUp() override { fixture.ClickButton(w.TopPanel.btGY); }
     std::unique_ptr<TSimProcess> StartSim(const QString& kind, const QStringList& options = {}) {
@@ -127,9 +127,9 @@ TEST_F(GyPage, StopOnTheAcPageFreezesTheGyView) {
     Click(gy.btGYSTART);
     ASSERT_TRUE(WaitFor([&] { return Points() >= 5; }, 4000));
     // The shared pause takes effect at once, whatever the AC stop sequence then sends.
-    w.Link->State.PendingAction.clear();
-    emit w.AcPage.btACStop->clicked();
-    EXPECT_TRUE(w.Link->State.StreamPaused);
+    w.Link->TestSeam().State.PendingAction.clear();
+    emit w.AcPage.StopButton()->clicked();
+    EXPECT_TRUE(w.Link->TestSeam().State.StreamPaused);
     const int frozen = Points();
     WaitFor([] { return false; }, 300);
     EXPECT_EQ(Points(), frozen);

@@ -41,8 +41,6 @@
 #include "app/main_window.h"
 #include "app/quit_signals.h"
 #include "app/user_settings.h"
-#include "modules/ac_commands.h"
-#include "modules/gy_commands.h"
 #include "protocol/transactions.h"
 #include "tests/e2e/fault_support.h"
 
@@ -135,7 +133,7 @@ int Soak(int argc, char** argv) {
         return 1;
     }
     if (const int rate = qEnvironmentVariableIntValue("SOAK_LINE_RATE"); rate > 0) {
-        w.Link->VaComm1->SetUserBaudrate(rate);
+        w.Link->TestSeam().VaComm1.SetUserBaudrate(rate);
     }
     if (const QString record = qEnvironmentVariable("SOAK_RECORD"); !record.isEmpty()) {
         w.Recorder->Start(record);
@@ -143,12 +141,12 @@ int Soak(int argc, char** argv) {
     // Start as the page's Start button does, so that frames reach the displays and the chart.
     Guarded([&] {
         if (gy) {
-            modules::btGYSTARTClick(w.Link->State, *w.Link);
+            w.GyPage.StartStream();
         } else {
-            modules::btACStartClick(w.Link->State, *w.Link);
+            w.AcPage.StartStream();
         }
     });
-    auto& chart = gy ? w.GyPage.Chart2->Chart() : w.AcPage.Chart1->Chart();
+    auto& chart = gy ? w.GyPage.Chart().Chart() : w.AcPage.Chart().Chart();
     const long long openedAt = MonotonicNs();
     std::printf("opened %lld\n", openedAt);
     std::printf("elapsed_s vmrss_kb cpu_s replies log_lines rss_anon_kb points\n");
@@ -218,12 +216,12 @@ int Record(int argc, char** argv) {
     std::fflush(stdout);
     Guarded([&] {
         if (gy) {
-            modules::btGYSTARTClick(w->Link->State, *w->Link);
+            w->GyPage.StartStream();
         } else {
-            modules::btACStartClick(w->Link->State, *w->Link);
+            w->AcPage.StartStream();
         }
     });
-    auto& chart = gy ? w->GyPage.Chart2->Chart() : w->AcPage.Chart1->Chart();
+    auto& chart = gy ? w->GyPage.Chart().Chart() : w->AcPage.Chart().Chart();
     QString shown;
     QTimer reporter;
     QObject::connect(&reporter, &QTimer::timeout, [&] {
@@ -258,13 +256,13 @@ int RecordUntilSignal(int argc, char** argv) {
     }
     w.LeftColumn.edSend1->setText(QStringLiteral("signalled-%1").arg(::getpid()));
     w.Recorder->Start(QString::fromLocal8Bit(argv[4]));
-    Guarded([&] { modules::btACStartClick(w.Link->State, *w.Link); });
+    Guarded([&] { w.AcPage.StartStream(); });
     CloseOnQuitSignals(&w, [&w] { w.CloseUnattended(); });
     std::printf("recording %lld\n", MonotonicNs());
     std::fflush(stdout);
     auto* reporter = new QTimer(&w);
     QObject::connect(reporter, &QTimer::timeout, [&w] {
-        std::printf("points %d\n", w.AcPage.Chart1->Chart().Series(0).Count());
+        std::printf("points %d\n", w.AcPage.Chart().Chart().Series(0).Count());
         std::fflush(stdout);
     });
     reporter->start(100);
@@ -288,7 +286,7 @@ int CloseWhile(bool transaction, int argc, char** argv) {
                 protocol::RetriedSend send;
                 send.command = [] { return std::string("<1 VER>"); };
                 send.endTest = protocol::LastFrameHas("VER");
-                protocol::RunRetriedSend(w.Link->State, *w.Link, send);
+                protocol::RunRetriedSend(w.Link->TestSeam().State, *w.Link, send);
             });
         });
     }
@@ -313,7 +311,7 @@ int CloseDuringIdFind(int argc, char** argv) {
     }
     AnswerBoxesYes(&w);
     const int frames = std::atoi(argv[4]);
-    QTimer::singleShot(0, &w, [&w] { w.AcPage.btACIDFind->click(); });
+    QTimer::singleShot(0, &w, [&w] { w.AcPage.TestSeam().btACIDFind->click(); });
     // Polled inside the command's waits, as the operator's click on Close would come.
     auto* watch = new QTimer(&w);
     QObject::connect(watch, &QTimer::timeout, [&w, watch, frames] {

@@ -99,9 +99,9 @@ TEST(LinkLog, AnEmptyFirstReplyIsAnEmptyFirstLine) {
     QPlainTextEdit* memo = w.LeftColumn.Memo1;
     // Each reply shown on its own before the next comes, as replies apart in time are.
     const auto receive = [&](const std::string& text) {
-        const std::uint64_t before = w.Link->State.RepliesHeard;
+        const std::uint64_t before = w.Link->TestSeam().State.RepliesHeard;
         ASSERT_TRUE(line.Write(ModuleReply(text)));
-        ASSERT_TRUE(WaitFor([&] { return w.Link->State.RepliesHeard > before; }, 3000));
+        ASSERT_TRUE(WaitFor([&] { return w.Link->TestSeam().State.RepliesHeard > before; }, 3000));
         w.FlushLog();
     };
     receive("");
@@ -195,7 +195,7 @@ TEST_F(Link, UnpluggedDeviceIsReportedOnceAndThePortCloses) {
         w.StatusText(0).startsWith(QStringLiteral("Device disconnected (%1). - ").arg(link)))
         << w.StatusText(0).toStdString();
     EXPECT_EQ(w.TopPanel.lbComOpen->palette().color(QPalette::WindowText), QColor(0, 128, 0));
-    EXPECT_FALSE(w.Link->VaComm1->Active());
+    EXPECT_FALSE(w.Link->TestSeam().VaComm1.Active());
     // Still responsive: a page switch runs at once.
     fixture.ClickButton(w.TopPanel.btGY);
     EXPECT_EQ(w.PageControl1->currentIndex(), 3);
@@ -211,9 +211,9 @@ TEST_F(Link, AWindowBusyLongerThanTheDriverHoldsLosesNoFrameOfTheFastestStream) 
                      QStringLiteral("850"), QStringLiteral("--log-frames"), sentLog});
     ASSERT_TRUE(sim.Started());
     ASSERT_TRUE(fixture.OpenPort(sim.Link(), QStringLiteral("256000")));
-    const charts::TLineSeries& points = w.AcPage.Chart1->Chart().Series(0);
+    const charts::TLineSeries& points = w.AcPage.Chart().Chart().Series(0);
     const long before = points.Count();
-    fixture.ClickButton(w.AcPage.btACStart);
+    fixture.ClickButton(w.AcPage.StartButton());
     ASSERT_TRUE(WaitFor([&] { return points.Count() > before + 100; }, 3000));
     // 1.5 s of the line is about 38 KB, more than a pseudo-terminal holds.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -298,12 +298,12 @@ TEST(LinkPictures, MissingPictureLeavesThePortOpenButNotMarkedOpen) {
     QTest::mouseClick(w.TopPanel.btConnect, Qt::LeftButton);
     EXPECT_TRUE(w.StatusText(0).startsWith(QStringLiteral("Cannot load ")))
         << w.StatusText(0).toStdString();
-    EXPECT_TRUE(w.Link->VaComm1->Active());
+    EXPECT_TRUE(w.Link->TestSeam().VaComm1.Active());
     EXPECT_FALSE(w.Link->PortOpen());
     EXPECT_EQ(w.TopPanel.lbComOpen->palette().color(QPalette::WindowText), QColor(0, 128, 0));
     // The next press tries to open again, which the component refuses.
     QTest::mouseClick(w.TopPanel.btConnect, Qt::LeftButton);
     EXPECT_FALSE(w.StatusText(0).startsWith(QStringLiteral("Cannot load ")))
         << w.StatusText(0).toStdString();
-    EXPECT_TRUE(w.Link->VaComm1->Active());
+    EXPECT_TRUE(w.Link->TestSeam().VaComm1.Active());
 }

@@ -162,7 +162,7 @@ TEST_F(ReceiveLog, SentFramesStandInOrderWithTheReplies) {
 
     // ID Find: the ID, the scale, the stop and the version, each answered before the next.
     const int from = Lines().size();
-    Click(w->AcPage.btACIDFind);
+    Click(w->AcPage.TestSeam().btACIDFind);
     w->FlushLog();
     const QStringList lines = Lines().mid(from);
     QStringList sent;

@@ -240,8 +240,9 @@ TEST_P(Recording, HoldsEveryFrameTheSimulatorSentWithTheValuesShown) {
     EXPECT_EQ(QFileInfo(w.Recorder->SuggestedPath()).absolutePath(), dir.path());
 
     const qint64 startedMs = QDateTime::currentMSecsSinceEpoch();
-    charts::TChart& chart = gy ? w.GyPage.Chart2->Chart() : w.AcPage.Chart1->Chart();
-    fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.btGYSTART) : w.AcPage.btACStart);
+    charts::TChart& chart = gy ? w.GyPage.Chart().Chart() : w.AcPage.Chart().Chart();
+    fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.StartButton())
+                           : w.AcPage.StartButton());
     ASSERT_TRUE(WaitFor([&] { return chart.Series(0).Count() >= 300; }, 20000));
     // Beside REC: the file's name, the time so far and the rows written, which grow; the same
     // in the tool tips and, for assistive technology, in the button's description.
@@ -266,12 +267,12 @@ TEST_P(Recording, HoldsEveryFrameTheSimulatorSentWithTheValuesShown) {
         << w.TopPanel.btRecord->accessibleDescription().toStdString();
     EXPECT_FALSE(info->accessibleDescription().isEmpty());
     EXPECT_TRUE(info->accessibleName().isEmpty()) << "its text is its name";
-    fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.btGYStop) : w.AcPage.btACStop);
+    fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.StopButton()) : w.AcPage.StopButton());
     ASSERT_TRUE(WaitFor([&] { return fixture.LogContains(QStringLiteral("STOP]")); }, 5000));
     WaitFor([] { return false; }, 200);
-    const auto* x = gy ? w.GyPage.ssGYRoll : w.AcPage.ssACX;
-    const auto* y = gy ? w.GyPage.ssGYPitch : w.AcPage.ssACY;
-    const auto* z = gy ? w.GyPage.ssGYYaw : w.AcPage.ssACZ;
+    const auto* x = gy ? w.GyPage.TestSeam().ssGYRoll : w.AcPage.TestSeam().ssACX;
+    const auto* y = gy ? w.GyPage.TestSeam().ssGYPitch : w.AcPage.TestSeam().ssACY;
+    const auto* z = gy ? w.GyPage.TestSeam().ssGYYaw : w.AcPage.TestSeam().ssACZ;
     const std::vector<std::string> displayed = {x->Text().toStdString(), y->Text().toStdString(),
                                                 z->Text().toStdString()};
     // The AC run ends with the port's closing, the GY run with the button.
@@ -401,7 +402,7 @@ TEST(RecordingFaults, AnUnwritablePlaceStopsTheRecordingAndTheStreamGoesOn) {
     TWindowFixture fixture;
     TfKUVAR& w = *fixture.window;
     ASSERT_TRUE(fixture.OpenPort(sim.Link()));
-    fixture.ClickButton(w.AcPage.btACStart);
+    fixture.ClickButton(w.AcPage.StartButton());
     const TPlaceCase cases[] = {
         {"read-only folder",
          [](const QString& d) {
@@ -432,7 +433,7 @@ TEST(RecordingFaults, AnUnwritablePlaceStopsTheRecordingAndTheStreamGoesOn) {
                 0) {
             continue; // the superuser writes into any folder
         }
-        const int before = w.AcPage.Chart1->Chart().Series(0).Count();
+        const int before = w.AcPage.Chart().Chart().Series(0).Count();
         w.Recorder->Start(path);
         EXPECT_FALSE(w.Recorder->Recording()) << c.name;
         EXPECT_FALSE(w.TopPanel.btRecord->Checked()) << c.name;
@@ -440,7 +441,7 @@ TEST(RecordingFaults, AnUnwritablePlaceStopsTheRecordingAndTheStreamGoesOn) {
             QStringLiteral("Recording stopped: %1 (%2) - ").arg(QLatin1String(c.why), path)))
             << c.name << ": " << w.StatusText(0).toStdString();
         EXPECT_TRUE(WaitFor(
-            [&] { return w.AcPage.Chart1->Chart().Series(0).Count() > before + 20; }, 10000))
+            [&] { return w.AcPage.Chart().Chart().Series(0).Count() > before + 20; }, 10000))
             << c.name << ": the stream stopped";
         EXPECT_EQ(QFileInfo(path).isFile(), false) << c.name;
     }
@@ -612,7 +613,7 @@ TEST(RecordingLink, ARecordingGoesOnAcrossAHangUpAndTheReturn) {
     const QString path = dir.filePath(QStringLiteral("across.csv"));
     TWindowFixture fixture;
     TfKUVAR& w = *fixture.window;
-    charts::TChart& chart = w.AcPage.Chart1->Chart();
+    charts::TChart& chart = w.AcPage.Chart().Chart();
     {
         TSimProcess sim(QStringLiteral("ac"), link,
                         {QStringLiteral("--stream"), QStringLiteral("--interval"),
@@ -622,8 +623,8 @@ TEST(RecordingLink, ARecordingGoesOnAcrossAHangUpAndTheReturn) {
         ASSERT_TRUE(fixture.OpenPort(link)) << w.StatusText(0).toStdString();
         w.Recorder->Start(path);
         ASSERT_TRUE(w.Recorder->Recording()) << w.StatusText(0).toStdString();
-        fixture.ClickButton(w.AcPage.btACStart);
-        ASSERT_TRUE(WaitFor([&] { return w.Link->Reconnection.Waiting(); }, 10000));
+        fixture.ClickButton(w.AcPage.StartButton());
+        ASSERT_TRUE(WaitFor([&] { return w.Link->AwaitingDevice(); }, 10000));
     }
     EXPECT_TRUE(w.StatusText(0).startsWith(QStringLiteral("Device disconnected (%1).").arg(link)))
         << w.StatusText(0).toStdString();
@@ -644,7 +645,7 @@ TEST(RecordingLink, ARecordingGoesOnAcrossAHangUpAndTheReturn) {
     ASSERT_TRUE(WaitFor([&] { return w.Link->PortOpen(); }, 10000));
     EXPECT_TRUE(w.Recorder->Recording());
     // A module back from a power cut is not streaming: the operator presses Start again.
-    fixture.ClickButton(w.AcPage.btACStart);
+    fixture.ClickButton(w.AcPage.StartButton());
     ASSERT_TRUE(WaitFor([&] { return chart.Series(0).Count() >= pointsBefore + 50; }, 20000));
     EXPECT_FALSE(w.TopPanel.lbRecordInfo->text().contains(QStringLiteral("waiting")));
     fixture.ClickButton(w.TopPanel.btRecord);
@@ -698,7 +699,7 @@ TEST_P(RecordingLoss, ARecordingNobodyWaitsForStopsAndSaysTheDeviceWasLost) {
     const QString path = dir.filePath(QStringLiteral("lost.csv"));
     TWindowFixture fixture;
     TfKUVAR& w = *fixture.window;
-    w.Link->Reconnection.SetEnabled(GetParam().reconnect);
+    w.Link->SetReconnect(GetParam().reconnect);
     {
         TSimProcess sim(QStringLiteral("ac"), link,
                         {QStringLiteral("--stream"), QStringLiteral("--interval"),
@@ -708,11 +709,11 @@ TEST_P(RecordingLoss, ARecordingNobodyWaitsForStopsAndSaysTheDeviceWasLost) {
         ASSERT_TRUE(fixture.OpenPort(link)) << w.StatusText(0).toStdString();
         w.Recorder->Start(path);
         ASSERT_TRUE(w.Recorder->Recording()) << w.StatusText(0).toStdString();
-        fixture.ClickButton(w.AcPage.btACStart);
+        fixture.ClickButton(w.AcPage.StartButton());
         ASSERT_TRUE(WaitFor([&] { return !w.Link->PortOpen(); }, 10000));
     }
     if (GetParam().press) {
-        ASSERT_TRUE(w.Link->Reconnection.Waiting());
+        ASSERT_TRUE(w.Link->AwaitingDevice());
         EXPECT_TRUE(w.Recorder->Recording());
         fixture.ClickButton(w.TopPanel.btConnect);
         EXPECT_FALSE(w.Link->PortOpen());
@@ -763,7 +764,7 @@ TEST(RecordingFaults, AFileTakenAwayStopsTheRecordingAndTheStreamGoesOn) {
     TWindowFixture fixture;
     TfKUVAR& w = *fixture.window;
     ASSERT_TRUE(fixture.OpenPort(sim.Link()));
-    fixture.ClickButton(w.AcPage.btACStart);
+    fixture.ClickButton(w.AcPage.StartButton());
     const TTakenCase cases[] = {
         {"folder removed", [](const QString& folder) { QDir(folder).removeRecursively(); },
          "the file was deleted"},
@@ -789,9 +790,9 @@ TEST(RecordingFaults, AFileTakenAwayStopsTheRecordingAndTheStreamGoesOn) {
         ASSERT_TRUE(WaitFor([&] { return !w.Recorder->Writing(); }, 10000)) << c.name;
         WaitFor([] { return false; }, 600);
         EXPECT_TRUE(w.StatusText(0).startsWith(stopped)) << c.name << ": nothing says saved";
-        const int points = w.AcPage.Chart1->Chart().Series(0).Count();
+        const int points = w.AcPage.Chart().Chart().Series(0).Count();
         EXPECT_TRUE(WaitFor(
-            [&] { return w.AcPage.Chart1->Chart().Series(0).Count() > points + 20; }, 10000))
+            [&] { return w.AcPage.Chart().Chart().Series(0).Count() > points + 20; }, 10000))
             << c.name << ": the stream stopped";
         EXPECT_TRUE(w.Link->PortOpen());
     }
@@ -816,12 +817,12 @@ TEST(RecordingFaults, APortNameWithLineEndsCannotForgeAHeaderLine) {
     TWindowFixture fixture;
     TfKUVAR& w = *fixture.window;
     ASSERT_TRUE(fixture.OpenPort(port)) << w.StatusText(0).toStdString();
-    ASSERT_EQ(QString::fromStdString(w.Link->VaComm1->PortName()), port);
+    ASSERT_EQ(QString::fromStdString(w.Link->PortName()), port);
     const QString path = dir.filePath(QStringLiteral("odd.csv"));
     w.Recorder->Start(path);
     ASSERT_TRUE(w.Recorder->Recording()) << w.StatusText(0).toStdString();
-    fixture.ClickButton(w.AcPage.btACStart);
-    ASSERT_TRUE(WaitFor([&] { return w.AcPage.Chart1->Chart().Series(0).Count() > 20; }, 10000));
+    fixture.ClickButton(w.AcPage.StartButton());
+    ASSERT_TRUE(WaitFor([&] { return w.AcPage.Chart().Chart().Series(0).Count() > 20; }, 10000));
     w.Recorder->Stop();
     ASSERT_TRUE(WaitFor([&] { return !w.Recorder->Writing(); }, 10000));
 

@@ -48,13 +48,15 @@ struct TPageState {
 
 TPageState StateOf(TfKUVAR& w, bool gy) {
     if (gy) {
-        const TAbVCInd& attitude = *w.GyPage.abGYCircle;
-        return {{w.GyPage.ssGYRoll->Text(), w.GyPage.ssGYPitch->Text(), w.GyPage.ssGYYaw->Text()},
-                w.GyPage.Chart2->Chart().Series(0).Count(),
+        const TAbVCInd& attitude = *w.GyPage.TestSeam().abGYCircle;
+        return {{w.GyPage.TestSeam().ssGYRoll->Text(), w.GyPage.TestSeam().ssGYPitch->Text(),
+                 w.GyPage.TestSeam().ssGYYaw->Text()},
+                w.GyPage.Chart().Chart().Series(0).Count(),
                 {attitude.Pitch(), attitude.Roll(), attitude.Course()}};
     }
-    return {{w.AcPage.ssACX->Text(), w.AcPage.ssACY->Text(), w.AcPage.ssACZ->Text()},
-            w.AcPage.Chart1->Chart().Series(0).Count()};
+    return {{w.AcPage.TestSeam().ssACX->Text(), w.AcPage.TestSeam().ssACY->Text(),
+             w.AcPage.TestSeam().ssACZ->Text()},
+            w.AcPage.Chart().Chart().Series(0).Count()};
 }
 
 void PrintTo(const TPageState& s, std::ostream* os) {
@@ -110,9 +112,11 @@ TEST_P(Replay, ARecordedRunEndsWithTheDisplaysAndChartOfTheLiveRun) {
         w.Recorder->chooseFile = [&](QWidget*, const QString&) { return path; };
         fixture.ClickButton(w.TopPanel.btRecord);
         ASSERT_TRUE(w.Recorder->Recording()) << w.StatusText(0).toStdString();
-        fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.btGYSTART) : w.AcPage.btACStart);
+        fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.StartButton())
+                               : w.AcPage.StartButton());
         ASSERT_TRUE(WaitFor([&] { return StateOf(w, gy).points >= 300; }, 20000));
-        fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.btGYStop) : w.AcPage.btACStop);
+        fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.StopButton())
+                               : w.AcPage.StopButton());
         ASSERT_TRUE(WaitFor([&] { return fixture.LogContains(QStringLiteral("STOP]")); }, 5000));
         WaitFor([] { return false; }, 200);
         live = StateOf(w, gy);
@@ -138,7 +142,7 @@ TEST_P(Replay, ARecordedRunEndsWithTheDisplaysAndChartOfTheLiveRun) {
     EXPECT_TRUE(w.StatusText(0).startsWith(QStringLiteral("Replaying ") + path))
         << w.StatusText(0).toStdString();
     // The page of the recording's frames is shown, and the bar stands beside the window.
-    EXPECT_EQ(w.PageControl1->currentWidget(), gy ? w.GyPage.sheet : w.AcPage.sheet);
+    EXPECT_EQ(w.PageControl1->currentWidget(), gy ? w.GyPage.Sheet() : w.AcPage.Sheet());
     ASSERT_NE(w.Replay->Bar(), nullptr);
     EXPECT_TRUE(w.Replay->Bar()->isVisible());
     TReplayPlayer& player = *w.Replay->Player();
@@ -282,7 +286,7 @@ TEST(ReplayFaults, EachBadFileIsRefusedWithItsMessageAndTheViewsKeepTheirPoints)
     w.Replay->Player()->SetSpeed(TReplayPacer::kAsFastAsPossible);
     ASSERT_TRUE(WaitFor([&] { return w.Replay->Player()->Finished(); }, 30000));
     EXPECT_EQ(StateOf(w, false).points, 20);
-    EXPECT_EQ(w.AcPage.ssACX->Value(), 19);
+    EXPECT_EQ(w.AcPage.TestSeam().ssACX->Value(), 19);
 }
 
 // What must hold: a 10 GB recording (a header, then zeros up to 10 GB, as a sparse file) is read
@@ -337,7 +341,7 @@ TEST(ReplayCommandLine, ReplaysTheFileItNames) {
     w.Replay->Player()->SetSpeed(TReplayPacer::kAsFastAsPossible);
     ASSERT_TRUE(WaitFor([&] { return w.Replay->Player()->Finished(); }, 30000));
     EXPECT_EQ(StateOf(w, false).points, 30);
-    EXPECT_EQ(w.AcPage.ssACX->Value(), 29);
+    EXPECT_EQ(w.AcPage.TestSeam().ssACX->Value(), 29);
     EXPECT_FALSE(w.Link->PortOpen());
 }
 

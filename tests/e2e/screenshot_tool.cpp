@@ -23,8 +23,9 @@ int main(int argc, char** argv) {
     TKuvarApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: kuvar_screenshot OUT.png [ac|gy] [PORT] [SECONDS] [rec|spectrum|-] [nav]\n");
+        std::fprintf(
+            stderr,
+            "usage: kuvar_screenshot OUT.png [ac|gy] [PORT] [SECONDS] [rec|spectrum|-] [nav]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -46,8 +47,8 @@ int main(int argc, char** argv) {
         fixture.ClickButton(w.TopPanel.btGY);
     }
     if (!port.isEmpty() && fixture.OpenPort(port)) {
-        fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.btGYIDfind)
-                               : static_cast<QWidget*>(w.AcPage.btACIDFind));
+        fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.TestSeam().btGYIDfind)
+                               : static_cast<QWidget*>(w.AcPage.TestSeam().btACIDFind));
         WaitFor([] { return false; }, 500);
         if (record) {
             w.Recorder->chooseFile = [&](QWidget*, const QString& offered) {
@@ -55,14 +56,14 @@ int main(int argc, char** argv) {
             };
             fixture.ClickButton(w.TopPanel.btRecord);
         }
-        fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.btGYSTART)
-                               : static_cast<QWidget*>(w.AcPage.btACStart));
+        fixture.ClickButton(gy ? static_cast<QWidget*>(w.GyPage.StartButton())
+                               : static_cast<QWidget*>(w.AcPage.StartButton()));
     }
     if (spectrum)
-        fixture.ClickButton(w.AcPage.btACSpectrum);
+        fixture.ClickButton(w.AcPage.SpectrumButton());
     WaitFor([] { return false; }, seconds * 1000);
     if (navigate) {
-        charts::TStripChart& strip = gy ? *w.GyPage.Chart2 : *w.AcPage.Chart1;
+        charts::TStripChart& strip = gy ? *w.GyPage.TestSeam().Chart2 : *w.AcPage.TestSeam().Chart1;
         charts::TChart& chart = strip.Chart();
         const QPointF middle = chart.axisRect()->rect().center();
         QWheelEvent wheel(middle, chart.mapToGlobal(middle), QPoint(), QPoint(0, -240),

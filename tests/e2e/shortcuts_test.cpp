@@ -53,9 +53,9 @@ TEST_F(Shortcuts, F2OpensAndClosesThePort) {
 
 TEST_F(Shortcuts, CtrlDigitsShowThePages) {
     Press(QKeySequence(Qt::CTRL | Qt::Key_2));
-    EXPECT_EQ(Shown(), w.GyPage.sheet);
+    EXPECT_EQ(Shown(), w.GyPage.Sheet());
     Press(QKeySequence(Qt::CTRL | Qt::Key_1));
-    EXPECT_EQ(Shown(), w.AcPage.sheet);
+    EXPECT_EQ(Shown(), w.AcPage.Sheet());
     ExpectNothingTyped();
 }
 
@@ -67,9 +67,9 @@ TEST_F(Shortcuts, F5AndF6StartAndStopThePageShown) {
         std::function<int()> points;
     } cases[] = {
         {"ac", QKeySequence(Qt::CTRL | Qt::Key_1),
-         [&] { return w.AcPage.Chart1->Chart().Series(0).Count(); }},
+         [&] { return w.AcPage.Chart().Chart().Series(0).Count(); }},
         {"gy", QKeySequence(Qt::CTRL | Qt::Key_2),
-         [&] { return w.GyPage.Chart2->Chart().Series(0).Count(); }},
+         [&] { return w.GyPage.Chart().Chart().Series(0).Count(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -119,10 +119,10 @@ TEST_F(Shortcuts, TooltipsNameTheKeys) {
         {w.TopPanel.btConnect, "ComPort Open or Close (F2)"},
         {w.TopPanel.btAC, "Download of data list (Ctrl+1)"},
         {w.TopPanel.btGY, "All Data Download (Ctrl+2)"},
-        {w.AcPage.btACStart, "Start (F5)"},
-        {w.GyPage.btGYSTART, "Start (F5)"},
-        {w.AcPage.btACStop, "Stop (F6)"},
-        {w.GyPage.btGYStop, "Stop (F6)"},
+        {w.AcPage.StartButton(), "Start (F5)"},
+        {w.GyPage.StartButton(), "Start (F5)"},
+        {w.AcPage.StopButton(), "Stop (F6)"},
+        {w.GyPage.StopButton(), "Stop (F6)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.button->toolTip().toStdString(), c.tip) << c.button->objectName().toStdString();

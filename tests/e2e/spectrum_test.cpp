@@ -21,7 +21,7 @@ protected:
     TfKUVAR& w = *fixture.window;
 
     modules::TAcSpectrumDialog& Open() {
-        fixture.ClickButton(w.AcPage.btACSpectrum);
+        fixture.ClickButton(w.AcPage.SpectrumButton());
         EXPECT_TRUE(w.AcSpectrum && w.AcSpectrum->isVisible());
         return *w.AcSpectrum;
     }
@@ -41,7 +41,7 @@ TEST_F(AcSpectrum, FindsTheSimulatedVibration) {
     auto& view = Open();
     view.SetPoints(2048);
     EXPECT_EQ(view.PeakLabels[2]->text(), QStringLiteral("Z: -"));
-    fixture.ClickButton(w.AcPage.btACStart);
+    fixture.ClickButton(w.AcPage.StartButton());
     ASSERT_TRUE(WaitFor([&] { return view.Peak(2).amplitude > 0; }, 60000))
         << view.RateLabel->text().toStdString();
     view.HoldBox->setChecked(true);
@@ -66,7 +66,7 @@ TEST_F(AcSpectrum, FindsTheSimulatedVibration) {
     EXPECT_EQ(view.Peak(2).amplitude, z.amplitude);
 
     // The chart's Hold holds it as well, and it says so; live again, it goes on.
-    charts::TChartNavigation& chart = w.AcPage.Chart1->Navigation();
+    charts::TChartNavigation& chart = w.AcPage.Chart().Navigation();
     EXPECT_FALSE(view.ChartHeldLabel->isVisible());
     chart.Hold();
     view.HoldBox->setChecked(false);
@@ -92,7 +92,7 @@ TEST(AcSpectrumLength, IsKeptAndWaitsForItsPoints) {
     auto open = [&paths] {
         auto w = std::make_unique<TfKUVAR>(paths);
         w->show();
-        QTest::mouseClick(w->AcPage.btACSpectrum, Qt::LeftButton);
+        QTest::mouseClick(w->AcPage.SpectrumButton(), Qt::LeftButton);
         return w;
     };
     {
@@ -104,7 +104,7 @@ TEST(AcSpectrumLength, IsKeptAndWaitsForItsPoints) {
         EXPECT_EQ(view.Points(), 65536);
         EXPECT_TRUE(view.RateLabel->text().contains(QStringLiteral("0 of 65536")))
             << view.RateLabel->text().toStdString();
-        QTest::mouseClick(w->AcPage.btACSpectrum, Qt::LeftButton);
+        QTest::mouseClick(w->AcPage.SpectrumButton(), Qt::LeftButton);
         EXPECT_FALSE(view.isVisible());
         ASSERT_TRUE(w->close());
     }

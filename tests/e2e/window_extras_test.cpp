@@ -65,7 +65,7 @@ TEST(WindowExtras, ChartExportOffersTheLastFormatAndFolder) {
     ASSERT_TRUE(QDir().mkpath(folder));
     {
         auto w = KeptWindow(dir);
-        InExportDialog(w->AcPage.btACSAVE, [&](charts::TChartExportDialog& dialog) {
+        InExportDialog(w->AcPage.ChartSaveButton(), [&](charts::TChartExportDialog& dialog) {
             EXPECT_EQ(dialog.Format(), charts::TExportFormat::Png) << "at first the first format";
             auto* format = dialog.findChild<QComboBox*>(QStringLiteral("cbExportFormat"));
             format->setCurrentIndex(format->findData(static_cast<int>(charts::TExportFormat::Csv)));
@@ -75,20 +75,20 @@ TEST(WindowExtras, ChartExportOffersTheLastFormatAndFolder) {
         });
         ASSERT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("run1.csv"))));
         // The other page's export offers them too.
-        InExportDialog(w->GyPage.btGYSAVE, [&](charts::TChartExportDialog& dialog) {
+        InExportDialog(w->GyPage.ChartSaveButton(), [&](charts::TChartExportDialog& dialog) {
             EXPECT_EQ(dialog.Format(), charts::TExportFormat::Csv);
             EXPECT_EQ(QFileInfo(PathIn(dialog)).absolutePath(), folder);
             EXPECT_EQ(QFileInfo(PathIn(dialog)).suffix(), QStringLiteral("csv"));
         });
     }
     auto w = KeptWindow(dir);
-    InExportDialog(w->AcPage.btACSAVE, [&](charts::TChartExportDialog& dialog) {
+    InExportDialog(w->AcPage.ChartSaveButton(), [&](charts::TChartExportDialog& dialog) {
         EXPECT_EQ(dialog.Format(), charts::TExportFormat::Csv) << "kept in kuvar.conf";
         EXPECT_EQ(QFileInfo(PathIn(dialog)).absolutePath(), folder);
     });
     // A dialog closed without a save changes nothing; a folder that has gone is not offered.
     ASSERT_TRUE(QDir(folder).removeRecursively());
-    InExportDialog(w->AcPage.btACSAVE, [&](charts::TChartExportDialog& dialog) {
+    InExportDialog(w->AcPage.ChartSaveButton(), [&](charts::TChartExportDialog& dialog) {
         EXPECT_EQ(dialog.Format(), charts::TExportFormat::Csv);
         EXPECT_EQ(QFileInfo(PathIn(dialog)).absolutePath(), QDir::homePath());
     });

@@ -25,12 +25,18 @@ constexpr std::int32_t kModes[] = {
     -1,
 };
 
-struct TNullTarget : protocol::IReplyTarget {
+struct TNullTarget : protocol::IReplyTarget, protocol::IModuleReplies {
     void AppendLog(const std::string& line, const protocol::ArrivalTime&) override {
         bytes += line.size();
     }
-    void SetText(protocol::Control, const std::string& text) override { bytes += text.size(); }
-    void SetChecked(protocol::Control, bool) override {}
+    protocol::IModuleReplies* Replies(protocol::ModulePage) override { return this; }
+    void ShowIdentity(const std::string& id, const std::string& mode,
+                      const std::string& scale) override {
+        bytes += id.size() + mode.size() + scale.size();
+    }
+    void ShowInterval(const std::string& text) override { bytes += text.size(); }
+    void ShowScale(const std::string& text) override { bytes += text.size(); }
+    void ShowVersion(const std::string& text) override { bytes += text.size(); }
     std::size_t bytes = 0;
 };
 

@@ -27,8 +27,7 @@ constexpr std::int32_t kModes[] = {
 
 struct TNullTarget : protocol::IReplyTarget {
     void AppendLog(const std::string&, const protocol::ArrivalTime&) override {}
-    void SetText(protocol::Control, const std::string&) override {}
-    void SetChecked(protocol::Control, bool) override {}
+    protocol::IModuleReplies* Replies(protocol::ModulePage) override { return nullptr; }
 };
 
 // The pages live for the whole run, as in the window: their displays and charts keep state.
@@ -71,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         state.RxMode = kModes[control % std::size(kModes)];
         state.StreamPaused = (control & 0x80) != 0;
         if (control & 0x40) {
-            pages->Ac.CheckBox1->click();
+            pages->Ac.TestSeam().CheckBox1->click();
         }
         const std::string reply = in.Bytes(in.Byte() % 96);
         try {

@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 200000;
     modules::testing::PageHost h;
-    h.Ac.Chart1->SetViewQuantity(1000);
-    h.Gy.Chart2->SetViewQuantity(1000);
+    h.ac.Chart1->SetViewQuantity(1000);
+    h.gy.Chart2->SetViewQuantity(1000);
     h.state.RxMode = protocol::RxModes::AcStream;
     std::printf("AC frame: %.2f us\n", MicrosPerFrame(h, "[1 02 +00012 -00034 +01000]", count));
     h.state.RxMode = protocol::RxModes::GyStream;

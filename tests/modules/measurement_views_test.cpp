@@ -32,7 +32,7 @@ protected:
         h.views.Connect();
     }
     std::array<double, 3> Shown() const {
-        return {h.Ac.ssACX->Value(), h.Ac.ssACY->Value(), h.Ac.ssACZ->Value()};
+        return {h.ac.ssACX->Value(), h.ac.ssACY->Value(), h.ac.ssACZ->Value()};
     }
     PageHost h;
 };
@@ -40,17 +40,17 @@ protected:
 TEST_F(AcViewTest, FrameShowsReadingsAndFeedsTheChartTheSameValues) {
     h.Receive("[1 02 +00012 -00034 +01000]");
     EXPECT_EQ(Shown(), (std::array<double, 3>{12, -34, 1000}));
-    ASSERT_EQ(Points(h.Ac.Chart1), 1);
-    EXPECT_EQ(LastPoints(h.Ac.Chart1), Shown());
+    ASSERT_EQ(Points(h.ac.Chart1), 1);
+    EXPECT_EQ(LastPoints(h.ac.Chart1), Shown());
 
     h.Receive("@+00012 -00034 +01000 ");
     EXPECT_EQ(Shown(), (std::array<double, 3>{12, -34, 1000}));
-    EXPECT_EQ(Points(h.Ac.Chart1), 2);
+    EXPECT_EQ(Points(h.ac.Chart1), 2);
 }
 
 TEST_F(AcViewTest, AutoOffsetSubtractsTheCapturedReadingsUntilUnchecked) {
     h.Receive("[1 02 +00010 -00030 +01000]");
-    h.Ac.CheckBox1->click();
+    h.ac.CheckBox1->click();
     EXPECT_EQ(h.views.AcView.AcOffsetX, 10);
     EXPECT_EQ(h.views.AcView.AcOffsetY, -30);
     EXPECT_EQ(h.views.AcView.AcOffsetZ, 1000);
@@ -58,9 +58,9 @@ TEST_F(AcViewTest, AutoOffsetSubtractsTheCapturedReadingsUntilUnchecked) {
 
     h.Receive("[1 02 +00012 -00034 +01000]");
     EXPECT_EQ(Shown(), (std::array<double, 3>{2, -4, 0}));
-    EXPECT_EQ(LastPoints(h.Ac.Chart1), Shown()) << "the chart takes the offset values";
+    EXPECT_EQ(LastPoints(h.ac.Chart1), Shown()) << "the chart takes the offset values";
 
-    h.Ac.CheckBox1->click();
+    h.ac.CheckBox1->click();
     EXPECT_EQ(Shown(), (std::array<double, 3>{2, -4, 0})) << "shown values stay until a frame";
     h.Receive("[1 02 +00012 -00034 +01000]");
     EXPECT_EQ(Shown(), (std::array<double, 3>{12, -34, 1000}));
@@ -68,15 +68,15 @@ TEST_F(AcViewTest, AutoOffsetSubtractsTheCapturedReadingsUntilUnchecked) {
 
 TEST_F(AcViewTest, ShowingThePageZeroesTheOffsetsAndKeepsTheBoxChecked) {
     h.Receive("[1 02 +00010 -00030 +01000]");
-    h.Ac.CheckBox1->click();
+    h.ac.CheckBox1->click();
     h.views.AcView.ResetAcOffsets();
-    EXPECT_TRUE(h.Ac.CheckBox1->isChecked());
+    EXPECT_TRUE(h.ac.CheckBox1->isChecked());
     h.Receive("[1 02 +00012 -00034 +01000]");
     EXPECT_EQ(Shown(), (std::array<double, 3>{12, -34, 1000}));
 }
 
 TEST_F(AcViewTest, CheckingBeforeAnyFrameCapturesZero) {
-    h.Ac.CheckBox1->click();
+    h.ac.CheckBox1->click();
     h.Receive("[1 02 +00012 -00034 +01000]");
     EXPECT_EQ(Shown(), (std::array<double, 3>{12, -34, 1000}));
 }
@@ -96,7 +96,7 @@ TEST_F(AcViewTest, IgnoredFramesChangeNothing) {
         h.state.StreamPaused = c.paused;
         h.Receive(c.frame);
         EXPECT_EQ(Shown(), (std::array<double, 3>{12, -34, 1000})) << c.why;
-        EXPECT_EQ(Points(h.Ac.Chart1), 1) << c.why;
+        EXPECT_EQ(Points(h.ac.Chart1), 1) << c.why;
     }
 }
 
@@ -105,22 +105,22 @@ TEST_F(AcViewTest, ScaleReplyOfTheIdSearchZeroesTheDisplaysWithoutFeedingTheChar
     h.views.AcView.AcOffsetX = 5;
     h.state.RxMode = protocol::RxModes::AcIdQuery;
     h.Receive("[1 SCALE 4]");
-    EXPECT_EQ(Qs(h.Ac.cbACScale->currentText()), "4");
+    EXPECT_EQ(Qs(h.ac.cbACScale->currentText()), "4");
     EXPECT_EQ(Shown(), (std::array<double, 3>{0, 0, 0}));
-    EXPECT_EQ(Points(h.Ac.Chart1), 1);
+    EXPECT_EQ(Points(h.ac.Chart1), 1);
 }
 
 class GyViewTest : public ::testing::Test {
 protected:
     GyViewTest() {
         h.state.RxMode = protocol::RxModes::GyStream;
-        h.Gy.cbGYScale->setEditText(QStringLiteral("8"));
+        h.gy.cbGYScale->setEditText(QStringLiteral("8"));
     }
     std::array<double, 3> Shown() const {
-        return {h.Gy.ssGYRoll->Value(), h.Gy.ssGYPitch->Value(), h.Gy.ssGYYaw->Value()};
+        return {h.gy.ssGYRoll->Value(), h.gy.ssGYPitch->Value(), h.gy.ssGYYaw->Value()};
     }
     std::array<float, 3> Indicator() const {
-        return {h.Gy.abGYCircle->Pitch(), h.Gy.abGYCircle->Roll(), h.Gy.abGYCircle->Course()};
+        return {h.gy.abGYCircle->Pitch(), h.gy.abGYCircle->Roll(), h.gy.abGYCircle->Course()};
     }
     PageHost h;
 };
@@ -132,20 +132,20 @@ TEST_F(GyViewTest, AngleFrameInTenthsOfADegree) {
     EXPECT_DOUBLE_EQ(shown[0], 12.3);
     EXPECT_DOUBLE_EQ(shown[1], -4.5);
     EXPECT_DOUBLE_EQ(shown[2], 180);
-    EXPECT_EQ(Qs(h.Gy.cbGYScale->currentText()), "1");
-    ASSERT_EQ(Points(h.Gy.Chart2), 1);
-    EXPECT_EQ(LastPoints(h.Gy.Chart2), (std::array<double, 3>{shown[1], shown[0], shown[2]}))
+    EXPECT_EQ(Qs(h.gy.cbGYScale->currentText()), "1");
+    ASSERT_EQ(Points(h.gy.Chart2), 1);
+    EXPECT_EQ(LastPoints(h.gy.Chart2), (std::array<double, 3>{shown[1], shown[0], shown[2]}))
         << "pitch, roll, yaw into series 0, 1, 2";
     EXPECT_EQ(Indicator(), (std::array<float, 3>{-4.5f, 12.3f, 180.0f}));
 }
 
 TEST_F(GyViewTest, RateFrameUnchangedAndLeavesScaleAndIndicator) {
-    h.Gy.abGYCircle->SetPitch(7);
+    h.gy.abGYCircle->SetPitch(7);
     h.Receive("[1 11 +00123 -00045 +01800]");
     EXPECT_EQ(h.state.LastFrame, "11 +00123 -00045 +01800]");
     EXPECT_EQ(Shown(), (std::array<double, 3>{123, -45, 1800}));
-    EXPECT_EQ(LastPoints(h.Gy.Chart2), (std::array<double, 3>{-45, 123, 1800}));
-    EXPECT_EQ(Qs(h.Gy.cbGYScale->currentText()), "8");
+    EXPECT_EQ(LastPoints(h.gy.Chart2), (std::array<double, 3>{-45, 123, 1800}));
+    EXPECT_EQ(Qs(h.gy.cbGYScale->currentText()), "8");
     EXPECT_EQ(Indicator(), (std::array<float, 3>{7, 0, 0}));
 }
 
@@ -166,23 +166,23 @@ TEST_F(GyViewTest, FramesThatShowNothing) {
         h.Receive(c.frame);
         EXPECT_EQ(h.state.LastFrame, c.lastFrame) << c.why;
         EXPECT_EQ(Shown(), (std::array<double, 3>{0, 0, 0})) << c.why;
-        EXPECT_EQ(Points(h.Gy.Chart2), 0) << c.why;
-        EXPECT_EQ(Qs(h.Gy.cbGYScale->currentText()), "8") << c.why;
+        EXPECT_EQ(Points(h.gy.Chart2), 0) << c.why;
+        EXPECT_EQ(Qs(h.gy.cbGYScale->currentText()), "8") << c.why;
     }
 }
 
 TEST_F(GyViewTest, NoClosingBracketGivesYawZero) {
     h.Receive("[1 01 +00123 -00045 +01800");
-    EXPECT_DOUBLE_EQ(h.Gy.ssGYRoll->Value(), 12.3);
-    EXPECT_EQ(h.Gy.ssGYYaw->Value(), 0);
-    EXPECT_EQ(Points(h.Gy.Chart2), 1);
+    EXPECT_DOUBLE_EQ(h.gy.ssGYRoll->Value(), 12.3);
+    EXPECT_EQ(h.gy.ssGYYaw->Value(), 0);
+    EXPECT_EQ(Points(h.gy.Chart2), 1);
 }
 
 TEST_F(GyViewTest, IndicatorIsSetBeforeTheWindowMoveCanRefuse) {
     // A negative point count makes the window move refuse the frame's new bottom edge.
-    h.Gy.Chart2->SetViewQuantity(-5);
+    h.gy.Chart2->SetViewQuantity(-5);
     EXPECT_THROW(h.Receive("[1 01 +00123 -00045 +01800]"), std::exception);
-    EXPECT_EQ(Points(h.Gy.Chart2), 1);
+    EXPECT_EQ(Points(h.gy.Chart2), 1);
     EXPECT_EQ(Indicator(), (std::array<float, 3>{-4.5f, 12.3f, 180.0f}));
 }
 

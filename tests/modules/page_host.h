@@ -10,10 +10,9 @@
 
 #include "modules/ac_commands.h"
 #include "modules/ac_page.h"
+#include "modules/control_text.h"
 #include "modules/gy_page.h"
 #include "modules/measurement_views.h"
-#include "modules/control_text.h"
-#include "modules/page_controls.h"
 #include "protocol/deferred_actions.h"
 #include "protocol/receive_framer.h"
 #include "protocol/reply_dispatcher.h"
@@ -31,6 +30,9 @@ struct PageHost : protocol::ITransactionHost, protocol::IReplyTarget {
     QWidget gySheet{&window};
     TAcPage Ac;
     TGyPage Gy;
+    // The pages' controls, as the operator reaches them.
+    const TAcControls& ac = Ac.TestSeam();
+    const TGyControls& gy = Gy.TestSeam();
     protocol::LinkState state;
     TMeasurementViews views{Ac, Gy};
     protocol::ReplyDispatcher dispatcher{state, *this, &views};
@@ -87,23 +89,19 @@ struct PageHost : protocol::ITransactionHost, protocol::IReplyTarget {
     void StartTimer1() override { timerArmed = true; }
     void StopTimer1() override { timerArmed = false; }
 
-    QWidget* Widget(protocol::Control c) { return modules::PageControl(Ac, Gy, c); }
-    std::string Text(protocol::Control c) override {
-        if (c == protocol::Control::ePortNo)
-            return port;
-        if (c == protocol::Control::cbBaudrate)
-            return rate;
-        return ControlText(Widget(c)).toStdString();
+    std::string PortText() override { return port; }
+    std::string RateText() override { return rate; }
+    std::string ModuleId(protocol::Page page) override {
+        return (page == protocol::Page::Ac ? Ac.IdText() : Gy.IdText()).toStdString();
     }
+    std::string ManualLine(int) override { return {}; }
     void AppendLog(const std::string& line, const protocol::ArrivalTime&) override {
         log.push_back(line);
     }
-    void SetText(protocol::Control c, const std::string& text) override {
-        SetControlText(Widget(c), QString::fromStdString(text));
-    }
-    void SetChecked(protocol::Control c, bool on) override {
-        if (auto* button = qobject_cast<QAbstractButton*>(Widget(c)))
-            button->setChecked(on);
+    protocol::IModuleReplies* Replies(protocol::ModulePage page) override {
+        if (page == protocol::ModulePage::None)
+            return nullptr;
+        return page == protocol::ModulePage::Ac ? static_cast<protocol::IModuleReplies*>(&Ac) : &Gy;
     }
 
     // Hands one reply to the framer as the line would bring it.

@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "protocol/deferred_actions.h"
@@ -18,11 +19,30 @@
 
 namespace kuvar::protocol::testing {
 
-// The window's controls and the module views, recording what the dispatcher writes.
+// A module page's answers, each kept under its page's and its own name ("AC id", "GY version").
+struct FakeModuleReplies : IModuleReplies {
+    FakeModuleReplies(std::map<std::string, std::string>& written_, std::string page_)
+        : written(written_), page(std::move(page_)) {}
+    void ShowIdentity(const std::string& id, const std::string& mode,
+                      const std::string& scale) override {
+        written[page + " id"] = id;
+        written[page + " mode"] = mode;
+        if (page == "AC")
+            written[page + " scale"] = scale;
+    }
+    void ShowInterval(const std::string& text) override { written[page + " interval"] = text; }
+    void ShowScale(const std::string& text) override { written[page + " scale"] = text; }
+    void ShowVersion(const std::string& text) override { written[page + " version"] = text; }
+    std::map<std::string, std::string>& written;
+    std::string page;
+};
+
+// The window's pages and the module views, recording what the dispatcher hands them.
 struct FakeControls : IReplyTarget, IMeasurementView {
     std::vector<std::string> log;
-    std::map<Control, std::string> written;
-    std::map<Control, bool> checked;
+    std::map<std::string, std::string> written;
+    FakeModuleReplies acPage{written, "AC"};
+    FakeModuleReplies gyPage{written, "GY"};
     std::vector<std::string> acFrames, gyFrames;
     int acCleared = 0;
     // What the recording would get: text, page and whether the frame was shown.
@@ -37,8 +57,9 @@ struct FakeControls : IReplyTarget, IMeasurementView {
     bool viewThrows = false; // the views fail after their displays were set
 
     void AppendLog(const std::string& line, const ArrivalTime&) override { log.push_back(line); }
-    void SetText(Control c, const std::string& text) override { written[c] = text; }
-    void SetChecked(Control c, bool on) override { checked[c] = on; }
+    IModuleReplies* Replies(ModulePage page) override {
+        return page == ModulePage::Ac ? &acPage : page == ModulePage::Gy ? &gyPage : nullptr;
+    }
     void ShowAcFrame(const std::string& frame, const ArrivalTime&, ShownValues& shown) override {
         acFrames.push_back(frame);
         Show(shown);
@@ -74,7 +95,8 @@ struct FakeWindow : ITransactionHost, FakeControls {
 
     bool portOpen = true;
     bool timerArmed = false;
-    std::map<Control, std::string> texts{{Control::eID, "1"}, {Control::edGYID, "1"}};
+    std::map<Page, std::string> ids{{Page::Ac, "1"}, {Page::Gy, "1"}}; // eID, edGYID
+    std::map<int, std::string> lines;                                  // the manual lines
 
     std::vector<std::string> frames;
     std::vector<std::string> status0;
@@ -129,7 +151,10 @@ struct FakeWindow : ITransactionHost, FakeControls {
         timerArmed = false;
         events.push_back("timer stop");
     }
-    std::string Text(Control c) override { return texts[c]; }
+    std::string PortText() override { return "/dev/ttyUSB0"; }
+    std::string RateText() override { return "115200"; }
+    std::string ModuleId(Page page) override { return ids[page]; }
+    std::string ManualLine(int line) override { return lines[line]; }
 };
 
 // A reply as a module sends it: text, two checksum characters, CR.

@@ -14,16 +14,16 @@ using Strings = std::vector<std::string>;
 
 TEST(ManualSend, SendsTheLineAsTypedAndSwitchesToLogOnly) {
     const struct {
-        Control line;
+        int line;
         std::string text, frame;
     } cases[] = {
-        {Control::edSend1, "<1 VER>", "<1 VER>52\r"},
-        {Control::edSend2, "", "00\r"},
-        {Control::edSend3, "abc", "abc60\r"},
+        {1, "<1 VER>", "<1 VER>52\r"},
+        {2, "", "00\r"},
+        {3, "abc", "abc60\r"},
     };
     for (const auto& c : cases) {
         FakeWindow w;
-        w.texts[c.line] = c.text;
+        w.lines[c.line] = c.text;
         w.state.RxMode = RxModes::AcStream;
         w.state.LastFrame = "[1 02 +1 -2 +3]";
         w.state.RxBuffer = "[1 02 +1";
@@ -39,9 +39,9 @@ TEST(ManualSend, SendsTheLineAsTypedAndSwitchesToLogOnly) {
 
 TEST(ManualSend, StreamFramesAfterASendAreOnlyLogged) {
     FakeWindow w;
-    w.texts[Control::edSend1] = "<1 VER>";
+    w.lines[1] = "<1 VER>";
     w.state.RxMode = RxModes::AcStream;
-    ManualSend(w.state, w, Control::edSend1);
+    ManualSend(w.state, w, 1);
     w.framer.Feed(Reply("[1 02 +1 -2 +3]"));
     EXPECT_EQ(w.log, Strings{"[1 02 +1 -2 +3]"});
     EXPECT_TRUE(w.acFrames.empty());
@@ -50,10 +50,10 @@ TEST(ManualSend, StreamFramesAfterASendAreOnlyLogged) {
 TEST(ManualSend, ClosedPortShowsTheMessageAfterClearing) {
     FakeWindow w;
     w.portOpen = false;
-    w.texts[Control::edSend1] = "<1 VER>";
+    w.lines[1] = "<1 VER>";
     w.state.LastFrame = "x";
     w.state.RxMode = RxModes::GyStream;
-    ManualSend(w.state, w, Control::edSend1);
+    ManualSend(w.state, w, 1);
     EXPECT_TRUE(w.frames.empty());
     EXPECT_EQ(w.messages, Strings{"Open Com port."});
     EXPECT_EQ(w.state.LastFrame, "");

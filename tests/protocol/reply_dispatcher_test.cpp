@@ -13,22 +13,20 @@ namespace kuvar::protocol {
 namespace {
 
 using testing::FakeControls;
-using Texts = std::map<Control, std::string>;
-using Checks = std::map<Control, bool>;
+using Texts = std::map<std::string, std::string>;
 
 struct DispatchCase {
     const char* name;
     std::int32_t mode;
     std::string reply;
-    Texts texts;           // exactly the control texts written
-    Checks checks = {};    // exactly the radio buttons set
+    Texts texts;           // exactly the answers handed to the pages
     std::string lastFrame; // LastFrame afterwards
     friend void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DispatchTest : public ::testing::TestWithParam<DispatchCase> {};
 
-TEST_P(DispatchTest, WritesExactlyTheNamedControls) {
+TEST_P(DispatchTest, HandsThePageExactlyTheAnswersOfItsReply) {
     const auto& c = GetParam();
     LinkState state;
     state.RxMode = c.mode;
@@ -36,105 +34,61 @@ TEST_P(DispatchTest, WritesExactlyTheNamedControls) {
     ReplyDispatcher dispatcher(state, controls, &controls);
     dispatcher.HandleReply(c.reply);
     EXPECT_EQ(controls.written, c.texts);
-    EXPECT_EQ(controls.checked, c.checks);
     EXPECT_EQ(state.LastFrame, c.lastFrame);
     EXPECT_EQ(controls.log, std::vector<std::string>{c.reply});
     EXPECT_TRUE(controls.acFrames.empty());
     EXPECT_TRUE(controls.gyFrames.empty());
 }
 
-const Checks kDegrees = {{Control::rbGYDegrees, true}, {Control::rbGYDegSpeed, false}};
-const Checks kRates = {{Control::rbGYDegrees, false}, {Control::rbGYDegSpeed, true}};
-
 INSTANTIATE_TEST_SUITE_P(
     QueryReplies, DispatchTest,
     ::testing::Values(
-        DispatchCase{"Mode0LogsOnly", 0, "[1 SCALE 4]", {}, {}, "[1 SCALE 4]"},
-        DispatchCase{"Mode1LogsOnly", 1, "[1 02 ID]", {}, {}, "[1 02 ID]"},
-        DispatchCase{"Mode4LogsOnly", 4, "[2 1]", {}, {}, "[2 1]"},
-        DispatchCase{"Mode9LogsOnly", 9, "[1 VER 1]", {}, {}, "[1 VER 1]"},
-        DispatchCase{"Mode12LogsOnly", 12, "[1 INTERVAL 5]", {}, {}, "[1 INTERVAL 5]"},
-        DispatchCase{"AcInterval",
-                     5,
-                     "[1 INTERVAL 100]",
-                     {{Control::edACINT, "100"}},
-                     {},
-                     "[1 INTERVAL 100]"},
+        DispatchCase{"Mode0LogsOnly", 0, "[1 SCALE 4]", {}, "[1 SCALE 4]"},
+        DispatchCase{"Mode1LogsOnly", 1, "[1 02 ID]", {}, "[1 02 ID]"},
+        DispatchCase{"Mode4LogsOnly", 4, "[2 1]", {}, "[2 1]"},
+        DispatchCase{"Mode9LogsOnly", 9, "[1 VER 1]", {}, "[1 VER 1]"},
+        DispatchCase{"Mode12LogsOnly", 12, "[1 INTERVAL 5]", {}, "[1 INTERVAL 5]"},
+        DispatchCase{
+            "AcInterval", 5, "[1 INTERVAL 100]", {{"AC interval", "100"}}, "[1 INTERVAL 100]"},
         DispatchCase{"AcIntervalWithoutBracket",
                      5,
                      "[1 INTERVAL 100",
-                     {{Control::edACINT, ""}},
-                     {},
+                     {{"AC interval", ""}},
                      "[1 INTERVAL 100"},
         DispatchCase{"AcIdentity",
                      5,
                      "[3 02 ID]",
-                     {{Control::eID, "3"}, {Control::cbACMode, "0"}, {Control::cbACScale, "2"}},
-                     {},
+                     {{"AC id", "3"}, {"AC mode", "0"}, {"AC scale", "2"}},
                      " 02 ID"},
         DispatchCase{"AcIdentityBeatsScale",
                      5,
                      "[7 14 ID SCALE]",
-                     {{Control::eID, "7"}, {Control::cbACMode, "1"}, {Control::cbACScale, "4"}},
-                     {},
+                     {{"AC id", "7"}, {"AC mode", "1"}, {"AC scale", "4"}},
                      " 14 ID SCALE"},
-        DispatchCase{"AcScale", 5, "[1 SCALE 4]", {{Control::cbACScale, "4"}}, {}, "[1 SCALE 4]"},
-        DispatchCase{
-            "AcScaleWithoutDigit", 5, "[1 SCALE", {{Control::cbACScale, ""}}, {}, "[1 SCALE"},
-        DispatchCase{"AcOtherReply", 5, "[1 OK]", {}, {}, "[1 OK]"},
-        DispatchCase{"AcEmptyReply", 5, "", {}, {}, ""},
+        DispatchCase{"AcScale", 5, "[1 SCALE 4]", {{"AC scale", "4"}}, "[1 SCALE 4]"},
+        DispatchCase{"AcScaleWithoutDigit", 5, "[1 SCALE", {{"AC scale", ""}}, "[1 SCALE"},
+        DispatchCase{"AcOtherReply", 5, "[1 OK]", {}, "[1 OK]"},
+        DispatchCase{"AcEmptyReply", 5, "", {}, ""},
         DispatchCase{"AcVersion",
                      6,
                      "[1 KUVAR-AC V2.6]",
-                     {{Control::edACVersion, "[1 KUVAR-AC V2.6]"}},
-                     {},
+                     {{"AC version", "[1 KUVAR-AC V2.6]"}},
                      "[1 KUVAR-AC V2.6]"},
-        DispatchCase{"GyInterval",
-                     7,
-                     "[1 INTERVAL 250]",
-                     {{Control::edGYINT, "250"}},
-                     {},
-                     "[1 INTERVAL 250]"},
-        DispatchCase{"GyScale", 7, "[1 SCALE 2]", {{Control::cbGYScale, "2"}}, {}, "[1 SCALE 2]"},
-        DispatchCase{"GyScaleSeveralDigits",
-                     7,
-                     "[1 SCALE 16]",
-                     {{Control::cbGYScale, "16"}},
-                     {},
-                     "[1 SCALE 16]"},
-        DispatchCase{"GyIdentityRates",
-                     7,
-                     "[2 1]",
-                     {{Control::edGYID, "2"},
-                      {Control::cbGYMode, "1"},
-                      {Control::lbGYRoll, "Roll(mDegrees/Sec)"},
-                      {Control::lbGYPitch, "Pitch(mDegrees/Sec)"},
-                      {Control::lbGYYaw, "Yaw(mDegrees/Sec)"}},
-                     kRates,
-                     " 1"},
-        DispatchCase{"GyIdentityDegrees",
-                     7,
-                     "[2 0]",
-                     {{Control::edGYID, "2"},
-                      {Control::cbGYMode, "0"},
-                      {Control::lbGYRoll, "Roll(Degrees)"},
-                      {Control::lbGYPitch, "Pitch(Degrees)"},
-                      {Control::lbGYYaw, "Yaw(Degrees)"}},
-                     kDegrees,
-                     " 0"},
-        DispatchCase{"GyIdentityOtherMode",
-                     7,
-                     "[4 5 x]",
-                     {{Control::edGYID, "4"}, {Control::cbGYMode, "5"}},
-                     {},
-                     " 5 x"},
+        DispatchCase{
+            "GyInterval", 7, "[1 INTERVAL 250]", {{"GY interval", "250"}}, "[1 INTERVAL 250]"},
+        DispatchCase{"GyScale", 7, "[1 SCALE 2]", {{"GY scale", "2"}}, "[1 SCALE 2]"},
+        DispatchCase{
+            "GyScaleSeveralDigits", 7, "[1 SCALE 16]", {{"GY scale", "16"}}, "[1 SCALE 16]"},
+        DispatchCase{"GyIdentityRates", 7, "[2 1]", {{"GY id", "2"}, {"GY mode", "1"}}, " 1"},
+        DispatchCase{"GyIdentityDegrees", 7, "[2 0]", {{"GY id", "2"}, {"GY mode", "0"}}, " 0"},
+        DispatchCase{
+            "GyIdentityOtherMode", 7, "[4 5 x]", {{"GY id", "4"}, {"GY mode", "5"}}, " 5 x"},
         // No answer: an identity reply names its module.
-        DispatchCase{"GyEmptyReply", 7, "", {}, {}, ""},
+        DispatchCase{"GyEmptyReply", 7, "", {}, ""},
         DispatchCase{"GyVersion",
                      8,
                      "[1 KUVAR-GY V1.0]",
-                     {{Control::edGYVersion, "[1 KUVAR-GY V1.0]"}},
-                     {},
+                     {{"GY version", "[1 KUVAR-GY V1.0]"}},
                      "[1 KUVAR-GY V1.0]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -170,7 +124,6 @@ TEST(ReplyDispatcher, AReplyThatDoesNotAnswerAQueryIsOnlyLogged) {
             ReplyDispatcher dispatcher(state, controls, &controls);
             dispatcher.HandleReply(c.reply);
             EXPECT_TRUE(controls.written.empty()) << mode << " " << c.reply;
-            EXPECT_TRUE(controls.checked.empty()) << mode << " " << c.reply;
             EXPECT_EQ(state.LastFrame, "before") << mode << " " << c.reply;
             EXPECT_EQ(controls.log, std::vector<std::string>{c.reply});
             EXPECT_TRUE(state.IdsAnswered.empty());
@@ -210,8 +163,7 @@ TEST(ReplyDispatcher, IdentityRepliesNoteEachIdOnce) {
         for (const char* reply : {"[3 02 ID]", "[9 12 ID]", "[3 02 ID]"})
             dispatcher.HandleReply(reply);
         EXPECT_EQ(state.IdsAnswered, (std::vector<std::string>{"3", "9"})) << mode;
-        EXPECT_EQ(controls.written[mode == RxModes::AcIdQuery ? Control::eID : Control::edGYID],
-                  "3")
+        EXPECT_EQ(controls.written[mode == RxModes::AcIdQuery ? "AC id" : "GY id"], "3")
             << "the last reply wins";
         for (int id = 10; id < 40; ++id)
             dispatcher.HandleReply("[" + std::to_string(id) + " 02 ID]");

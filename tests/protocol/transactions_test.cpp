@@ -34,7 +34,7 @@ class TransactionTest : public ::testing::Test {
 protected:
     RetriedSend Scale() {
         RetriedSend scale;
-        scale.command = [this] { return "<" + w.Text(Control::eID) + " SCALE 4>"; };
+        scale.command = [this] { return "<" + w.ModuleId(Page::Ac) + " SCALE 4>"; };
         scale.maxSends = 6;
         scale.waitMs = 500;
         scale.endTest = LastFrameHas(" ");
@@ -68,7 +68,7 @@ TEST_F(TransactionTest, AnswerEndsTheLoopAndTheTextIsReadAgainForEveryTry) {
     int sent = 0;
     w.module = [&](const std::string&) {
         ++sent;
-        w.texts[Control::eID] = "7";
+        w.ids[Page::Ac] = "7";
         return sent == 3 ? Strings{Reply("[7 SCALE 4]")} : Strings{};
     };
     EXPECT_EQ(RunRetriedSend(w.state, w, Scale()), SendOutcome::Answered);
@@ -173,7 +173,7 @@ TEST_F(TransactionTest, StopOfASilentModuleEndsAfterOneFrameWithoutStatus) {
 }
 
 TEST_F(TransactionTest, StopOfAModuleThatKeepsStreamingSendsTwentyOne) {
-    w.texts[Control::edGYID] = "2";
+    w.ids[Page::Gy] = "2";
     w.module = [](const std::string&) { return Strings{Reply("[2 01 +1 -2 +3]")}; };
     EXPECT_EQ(RunGyStop(w.state, w), SendOutcome::NoAnswer);
     EXPECT_EQ(w.frames, Repeat(BuildFrame("<2 STOP>"), 21));
@@ -220,7 +220,7 @@ TEST_F(TransactionTest, EveryFrameSentNotesTheIdItGoesTo) {
         SendOnce(w.state, w, c.command);
         EXPECT_EQ(w.state.AddressedId, c.id) << c.command;
     }
-    w.texts[Control::eID] = "5";
+    w.ids[Page::Ac] = "5";
     RunRetriedSend(w.state, w, Scale());
     EXPECT_EQ(w.state.AddressedId, "5");
 }
@@ -271,7 +271,7 @@ TEST_F(TransactionTest, TimerRunsThePendingSequenceOfEitherPage) {
     };
     for (const auto& c : cases) {
         FakeWindow f;
-        f.texts[Control::edGYID] = "2";
+        f.ids[Page::Gy] = "2";
         Request(f, c.sequence);
         EXPECT_EQ(f.state.PendingAction, c.action);
         EXPECT_EQ(f.state.StreamPaused, c.paused);

@@ -47,7 +47,8 @@ TEST(WindowsWindow, ConnectFindStartAndCloseKeepTheSettingsBesideTheProgram) {
     const TAppPaths paths = DefaultAppPaths();
     const QString beside =
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("UserSet.dat"));
-    ASSERT_EQ(QFileInfo(paths.settingsFile).absoluteFilePath(), QFileInfo(beside).absoluteFilePath());
+    ASSERT_EQ(QFileInfo(paths.settingsFile).absoluteFilePath(),
+              QFileInfo(beside).absoluteFilePath());
     QFile::remove(beside);
 
     TBoxAnswerer boxes;
@@ -55,17 +56,16 @@ TEST(WindowsWindow, ConnectFindStartAndCloseKeepTheSettingsBesideTheProgram) {
     TfKUVAR& w = *window;
     ASSERT_TRUE(ShowConnected(w, port));
 
-    Click(w.AcPage.btACIDFind);
-    EXPECT_EQ(w.AcPage.eID->text(), QStringLiteral("1"));
-    EXPECT_TRUE(w.AcPage.edACVersion->text().contains(QStringLiteral("KUVAR-AC")))
-        << w.AcPage.edACVersion->text().toStdString();
+    Click(w.AcPage.TestSeam().btACIDFind);
+    EXPECT_EQ(w.AcPage.TestSeam().eID->text(), QStringLiteral("1"));
+    EXPECT_TRUE(w.AcPage.TestSeam().edACVersion->text().contains(QStringLiteral("KUVAR-AC")))
+        << w.AcPage.TestSeam().edACVersion->text().toStdString();
 
-    Click(w.AcPage.btACStart);
-    ASSERT_TRUE(
-        WaitFor([&] { return w.AcPage.Chart1->Chart().Series(0).Count() >= 20; }, 20000));
+    Click(w.AcPage.StartButton());
+    ASSERT_TRUE(WaitFor([&] { return w.AcPage.Chart().Chart().Series(0).Count() >= 20; }, 20000));
     // The module stands near 1 g on its Z axis; its frames are in the log.
-    EXPECT_GT(w.AcPage.ssACZ->Value(), 800);
-    EXPECT_LT(w.AcPage.ssACZ->Value(), 1200);
+    EXPECT_GT(w.AcPage.TestSeam().ssACZ->Value(), 800);
+    EXPECT_LT(w.AcPage.TestSeam().ssACZ->Value(), 1200);
     EXPECT_TRUE(WaitFor(
         [&] { return w.LeftColumn.Memo1->toPlainText().contains(QStringLiteral("[1 02 ")); },
         5000));
@@ -91,10 +91,9 @@ TEST(WindowsWindow, PictureOfTheAttitudePageStreaming) {
     TfKUVAR& w = *window;
     ASSERT_TRUE(ShowConnected(w, port));
     Click(w.TopPanel.btGY);
-    Click(w.GyPage.btGYIDfind);
-    Click(w.GyPage.btGYSTART);
-    ASSERT_TRUE(
-        WaitFor([&] { return w.GyPage.Chart2->Chart().Series(0).Count() >= 150; }, 30000));
+    Click(w.GyPage.TestSeam().btGYIDfind);
+    Click(w.GyPage.StartButton());
+    ASSERT_TRUE(WaitFor([&] { return w.GyPage.Chart().Chart().Series(0).Count() >= 150; }, 30000));
     WaitFor([] { return false; }, 300);
     const QPixmap picture = w.screen()->grabWindow(0);
     EXPECT_TRUE(picture.save(shot)) << shot.toStdString();
