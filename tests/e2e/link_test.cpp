@@ -254,10 +254,10 @@ TEST_F(Link, EveryFrameOfAFiftyThousandFramesASecondStreamIsChartedInOrder) {
     ASSERT_TRUE(sim.Started());
     ASSERT_TRUE(fixture.OpenPort(sim.Link(), QStringLiteral("256000")));
     // The window's list stops at 256000; the line runs at the module's rate.
-    w.Link->VaComm1->SetUserBaudrate(4000000);
-    const charts::TLineSeries& x = w.AcPage.Chart1->Chart().Series(0);
+    w.Link->TestSeam().VaComm1.SetUserBaudrate(4000000);
+    const charts::TLineSeries& x = w.AcPage.Chart().Chart().Series(0);
     const long before = x.Count();
-    fixture.ClickButton(w.AcPage.btACStart);
+    fixture.ClickButton(w.AcPage.StartButton());
     ASSERT_TRUE(WaitFor([&] { return x.Count() > before + 1000; }, 5000));
     Delay(1500);
     sim.Pause();
