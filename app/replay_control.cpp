@@ -28,7 +28,8 @@ namespace kuvar {
 
 namespace {
 
-constexpr int kPollMs = 50;
+// How often the window looks at the worker that reads a recording through.
+constexpr int kLoadPollMs = 50;
 // The slider's step: a tenth of a second of the recording.
 constexpr std::int64_t kSliderStepMs = 100;
 constexpr double kSpeeds[] = {1, 10, TReplayPacer::kAsFastAsPossible};
@@ -95,7 +96,7 @@ TReplayControl::TReplayControl(TReplayHooks hooks)
         return QFileDialog::getOpenFileName(parent, tr("기록 파일 열기"), folder,
                                             tr("기록 파일 (*.csv);;모든 파일 (*)"));
     };
-    poll_.setInterval(kPollMs);
+    poll_.setInterval(kLoadPollMs);
     ConnectGuarded(&poll_, &QTimer::timeout, this, [this] { PollLoad(); });
 
     const QString openText = tr("기록 파일 열기…");
