@@ -7,6 +7,7 @@
 #include "app/replay_player.h"
 #include "app/replay_reader.h"
 #include "base/time_text.h"
+#include "tests/app/test_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -90,14 +91,7 @@ std::vector<TRecordRow> GoodRows() {
 class ReplayFiles : public ::testing::Test {
 protected:
     QString Write(const char* name, const QByteArray& bytes, qint64 sparseTo = 0) {
-        const QString path = dir_.filePath(QString::fromLatin1(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        if (sparseTo > 0) {
-            EXPECT_TRUE(file.resize(sparseTo));
-        }
-        return path;
+        return test::WriteTestFile(QDir(dir_.path()), name, bytes, sparseTo);
     }
 
     QTemporaryDir dir_;

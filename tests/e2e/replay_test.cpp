@@ -5,6 +5,7 @@
 // the views as they were, and a huge one is read with progress and can be cancelled while the
 // window goes on.
 #include "tests/e2e/sim_process.h"
+#include "tests/app/test_file.h"
 #include "tests/e2e/window_driver.h"
 
 #include "app/command_line.h"
@@ -216,14 +217,7 @@ QByteArray FrameRows(int count) {
 
 QString WriteFile(const QTemporaryDir& dir, const char* name, const QByteArray& bytes,
                   qint64 sparseTo = 0) {
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    if (sparseTo > 0) {
-        EXPECT_TRUE(file.resize(sparseTo));
-    }
-    return path;
+    return test::WriteTestFile(QDir(dir.path()), name, bytes, sparseTo);
 }
 
 constexpr qint64 kTenGigabytes = qint64{10} << 30;
