@@ -2,7 +2,6 @@
 #include "widgets/ab_val_ind.h"
 
 #include <QFontMetrics>
-#include <QImage>
 #include <QPainter>
 
 namespace kuvar {
@@ -44,6 +43,7 @@ void TAbValInd::Layout(QPainter& p, QPoint pt, toPos anchor) {
     const int left = pt.x() + OffsetX() + 1 - (col == 0 ? 0 : (col == 1 ? w / 2 : w));
     const int top = pt.y() + OffsetY() - (row == 0 ? 0 : (row == 1 ? h / 2 : h));
     box_ = QRect(left, top, w, h);
+    shown_ = QString();
 
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -69,19 +69,22 @@ void TAbValInd::Layout(QPainter& p, QPoint pt, toPos anchor) {
                            -(bw + TxtSpacing.Right()), -(bw + TxtSpacing.Bottom()));
 }
 
-void TAbValInd::Value(QPainter& p, double value, QChar decimalSep) {
+void TAbValInd::Value(QPainter& p, double value, QChar decimalSep, bool again) {
     if (!Visible() || inner_.width() <= 0 || inner_.height() <= 0)
         return;
-    QImage img(inner_.size(), QImage::Format_RGB32);
-    img.fill(Color());
-    {
-        QPainter ip(&img);
-        ip.setFont(Font().Font);
-        ip.setPen(Font().Color);
-        DrawAnchoredText(ip, img.width() - margin_ + 1, 0, toTopRight,
-                         FormatNumber(FormatStr(), value, decimalSep));
-    }
-    p.drawImage(inner_.topLeft(), img);
+    const QString text = FormatNumber(FormatStr(), value, decimalSep);
+    if (!again && !shown_.isNull() && text == shown_)
+        return;
+    shown_ = text;
+    // Drawn in place, clipped to the box: the same pixels as a picture of the box put there.
+    p.save();
+    p.setClipRect(inner_, Qt::IntersectClip);
+    p.fillRect(inner_, Color());
+    p.setFont(Font().Font);
+    p.setPen(Font().Color);
+    DrawAnchoredText(p, inner_.left() + inner_.width() - margin_ + 1, inner_.top(), toTopRight,
+                     text);
+    p.restore();
 }
 
 } // namespace kuvar

@@ -26,8 +26,10 @@ public:
 
     // Draws the box, its bevel and its caption; remembers the rectangles for Value.
     void Layout(QPainter& p, QPoint pt, toPos anchor);
-    // Right-aligned number in the inner rectangle, overwriting the previous one.
-    void Value(QPainter& p, double value, QChar decimalSep = QLatin1Char('.'));
+    // Right-aligned number in the inner rectangle, overwriting the previous one. Unless `again`
+    // (something else drew over the box since), a number that reads as the one drawn there last
+    // is left as it is.
+    void Value(QPainter& p, double value, QChar decimalSep = QLatin1Char('.'), bool again = true);
 
     QRect BoxRect() const { return box_; }
     QRect InnerRect() const { return inner_; }
@@ -37,6 +39,7 @@ private:
     QRect box_;
     QRect inner_;
     int margin_ = 0;
+    QString shown_; // the number in the box since Layout; null: none yet
 };
 
 // Point of a box named by an anchor, as the caption is placed.

@@ -13,6 +13,11 @@ namespace {
 
 constexpr int kSectorSplit = 60;
 
+// Under a round clip the raster engine copies span by span, and hands a call of more than about
+// a hundred spans to its worker threads, which cost more in wake-ups than the copy: the face goes
+// onto the screen in bands below that.
+constexpr int kBandRows = 64;
+
 QRegion EllipseInset(int S, int n) {
     const int w = S - 2 * n;
     if (w <= 0)
@@ -282,6 +287,9 @@ TAbVCIndGeometry TAbVCInd::Geometry() const {
     g.rollSector = g.scaleRing.intersected(lower);
     g.side = g.ring.xored(lower).xored(upper).intersected(g.face);
     g.present = QRegion(QRect(0, 0, width(), height()), QRegion::Ellipse);
+    for (int top = 0; top < height(); top += kBandRows)
+        g.presentBands.push_back(
+            g.present.intersected(QRect(0, top, width(), std::min(kBandRows, height() - top))));
 
     const int a = arrowSize_;
     const int t = bo + os - 1;
@@ -339,19 +347,23 @@ void TAbVCInd::RenderPending() {
         ++redraws_;
     } else {
         QPainter p(&image_);
+        unsigned drawn = 0;
         if (dirty_ & lyCourse) {
             DrawCourse(p);
+            drawn |= lyCourse;
             ++redraws_;
         }
         if (dirty_ & lyRollScale) {
             DrawRollScale(p);
+            drawn |= lyRollScale;
             ++redraws_;
         }
         if (dirty_ & (lyBall | lyRollScale)) {
             DrawBall(p);
+            drawn |= lyBall;
             ++redraws_;
         }
-        DrawValues(p);
+        DrawValues(p, drawn);
     }
     dirty_ = 0;
 }
@@ -362,14 +374,13 @@ void TAbVCInd::paintEvent(QPaintEvent*) {
     if (image_.isNull() || image_.size() != size())
         return;
     QPainter p(this);
-    // The corners outside the circle stay the parent's. Under a round clip the raster engine
-    // copies span by span, and hands a call of more than about a hundred spans to its worker
-    // threads, which cost more in wake-ups than the copy: the face goes in bands below that.
-    constexpr int kBandRows = 64;
-    for (int top = 0; top < image_.height(); top += kBandRows) {
-        const QRect band(0, top, image_.width(), std::min(kBandRows, image_.height() - top));
-        p.setClipRegion(geo_.present.intersected(band));
-        p.drawImage(band.topLeft(), image_, band);
+    // The corners outside the circle stay the parent's.
+    for (const QRegion& band : geo_.presentBands) {
+        const QRect rows = band.boundingRect();
+        if (rows.isEmpty())
+            continue;
+        p.setClipRegion(band);
+        p.drawImage(rows.topLeft(), image_, rows);
     }
 }
 
@@ -428,11 +439,19 @@ void TAbVCInd::FullPaint(QPainter& p) {
     IndDeviation.Layout(p, QPoint(x0, g.cy + 2), toTopCenter);
     IndPitch.Layout(p, QPoint(width() - x0 - 2, g.cy - 2), toBotCenter);
     IndRoll.Layout(p, QPoint(width() - x0 - 2, g.cy + 2), toTopCenter);
+    const TAbValInd* readouts[] = {&IndCourse, &IndDeviation, &IndPitch, &IndRoll};
+    for (int i = 0; i < 4; ++i) {
+        const QRect box = readouts[i]->BoxRect();
+        valueClip_[i] = g.ring.intersected(box);
+        valueUnder_[i] = (g.courseSector.intersects(box) ? lyCourse : 0u) |
+                         (g.rollSector.intersects(box) ? lyRollScale : 0u) |
+                         (g.ball.intersects(box) ? lyBall : 0u);
+    }
 
     DrawCourse(p);
     DrawRollScale(p);
     DrawBall(p);
-    DrawValues(p);
+    DrawValues(p, lyFull);
 }
 
 void TAbVCInd::DrawScale(QPainter& p, const TAbScale& scale, const QString& defaults, double turn,
@@ -467,11 +486,13 @@ void TAbVCInd::DrawScale(QPainter& p, const TAbScale& scale, const QString& defa
         DrawRotatedText(p, turned(anchor), Label(scale.Text(), defaults, i),
                         scale.TextAlignment(), textTurn);
         if (scale.SubStepLines.Visible()) {
-            p.setPen(scale.SubStepLines.Pen());
+            QLine subs[8];
             for (int j = 1; j <= 8; ++j) {
                 const TTurn sub(c, a + 5 * j);
-                p.drawLine(sub(subA), sub(subB));
+                subs[j - 1] = QLine(sub(subA), sub(subB));
             }
+            p.setPen(scale.SubStepLines.Pen());
+            p.drawLines(subs, 8);
         }
     }
 }
@@ -572,14 +593,23 @@ void TAbVCInd::DrawBall(QPainter& p) {
     }
 }
 
-void TAbVCInd::DrawValues(QPainter& p) {
+void TAbVCInd::DrawValues(QPainter& p, unsigned drawn) {
     const TAbVCIndGeometry& g = geo_;
-    p.setClipRegion(g.ring);
     const QChar sep = DecimalSep();
-    IndCourse.Value(p, course_, sep);
-    IndDeviation.Value(p, CourseDeviation(course_, courseShould_), sep);
-    IndPitch.Value(p, pitch_, sep);
-    IndRoll.Value(p, roll_, sep);
+    const struct {
+        TAbValInd& readout;
+        double value;
+    } readouts[] = {{IndCourse, course_},
+                    {IndDeviation, CourseDeviation(course_, courseShould_)},
+                    {IndPitch, pitch_},
+                    {IndRoll, roll_}};
+    for (int i = 0; i < 4; ++i) {
+        // A readout whose number reads as before keeps its pixels, unless a layer drew over it.
+        const bool again = (drawn & (lyFull | valueUnder_[i])) != 0;
+        p.setClipRegion(valueClip_[i]);
+        readouts[i].readout.Value(p, readouts[i].value, sep, again);
+    }
+    p.setClipRegion(g.ring);
 
     for (const QPolygon* arrow : {&g.topArrow, &g.bottomArrow}) {
         p.setPen(QPen(BevelMiddle.ColorFrom(), 1));

@@ -19,6 +19,8 @@ struct TAbVCIndGeometry {
     int cx = 0;
     int cy = 0;
     QRegion face, ring, middle, inner, ball, scaleRing, courseSector, rollSector, side, present;
+    // `present` cut into bands of rows, as the face goes onto the screen.
+    std::vector<QRegion> presentBands;
     QPolygon upper, lower, topArrow, bottomArrow, marker;
     QRect pitchWindow;
     float pixPerSubStep = 0;
@@ -130,7 +132,8 @@ private:
     void DrawCourse(QPainter& p);
     void DrawRollScale(QPainter& p);
     void DrawBall(QPainter& p);
-    void DrawValues(QPainter& p);
+    // The readouts; `drawn` names the layers drawn over the face since the last call.
+    void DrawValues(QPainter& p, unsigned drawn);
     void DrawScale(QPainter& p, const TAbScale& scale, const QString& defaults, double turn,
                    bool roll);
     void OnSettingsChanged(TAbPersistent* sender);
@@ -161,6 +164,10 @@ private:
     int redraws_ = 0;
     QImage image_;
     TAbVCIndGeometry geo_;
+    // The layers whose drawing reaches each readout's box (course, deviation, pitch, roll).
+    unsigned valueUnder_[4] = {};
+    // Each readout's box within the outer rim, which clips it.
+    QRegion valueClip_[4];
 };
 
 } // namespace kuvar

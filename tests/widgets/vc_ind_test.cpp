@@ -472,3 +472,59 @@ TEST(VCIndRedraw, AnyAngleAndNotANumberDrawAndKeepThePitchFinite) {
     level->SetCourse(20);
     EXPECT_EQ(w->Face(), level->Face());
 }
+
+// Between full redraws a readout whose number reads as before keeps its pixels; a layer drawn
+// over its box must still bring it back. Whatever the frames were, the face shows what a fresh
+// face with the last angles shows.
+TEST(VCIndRedraw, AfterAnyFramesTheFaceIsAFreshFaceWithTheLastAngles) {
+    struct Frame {
+        float pitch, roll, course;
+    };
+    const struct Case {
+        const char* what;
+        TAbValInd TAbVCInd::*moved; // a readout moved by (dx, dy), or none
+        int dx, dy;
+        std::vector<Frame> frames;
+    } cases[] = {
+        {"readouts that read as before", nullptr, 0, 0,
+         {{5.01f, 10.01f, 20.01f}, {5.04f, 10.04f, 20.04f}, {5.02f, 10.03f, 20.02f}}},
+        {"readouts that change", nullptr, 0, 0,
+         {{5, 10, 20}, {-7.5f, 33.3f, 359.9f}, {0.05f, -0.05f, 0.04f}}},
+        {"the course readout under the course tape", &TAbVCInd::IndCourse, 0, -45,
+         {{0, 0, 20.01f}, {0, 0, 20.04f}}},
+        {"the pitch readout on the ball", &TAbVCInd::IndPitch, -40, 0,
+         {{5.01f, 0, 0}, {5.04f, 0, 0}}},
+        {"the roll readout under the roll scale", &TAbVCInd::IndRoll, 0, 50,
+         {{0, 10.01f, 0}, {0, 10.04f, 0}}},
+    };
+    for (const Case& c : cases) {
+        auto w = Instance();
+        auto fresh = Instance();
+        for (TAbVCInd* ind : {w.get(), fresh.get()}) {
+            if (c.moved) {
+                (ind->*c.moved).SetOffsetX(c.dx);
+                (ind->*c.moved).SetOffsetY(c.dy);
+            }
+        }
+        w->Face();
+        if (c.moved) {
+            // The box does reach into a layer that a frame redraws.
+            const TAbVCIndGeometry g = w->Geometry();
+            const QRect box = ((*w).*c.moved).BoxRect();
+            EXPECT_TRUE(g.courseSector.intersects(box) || g.rollSector.intersects(box) ||
+                        g.ball.intersects(box))
+                << c.what;
+        }
+        for (const Frame& f : c.frames) {
+            w->SetPitch(f.pitch);
+            w->SetRoll(f.roll);
+            w->SetCourse(f.course);
+            w->Face();
+        }
+        const Frame& last = c.frames.back();
+        fresh->SetPitch(last.pitch);
+        fresh->SetRoll(last.roll);
+        fresh->SetCourse(last.course);
+        EXPECT_EQ(w->Face(), fresh->Face()) << c.what;
+    }
+}
