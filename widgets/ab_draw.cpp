@@ -1,4 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+
+
+
+
+
+
 #include "widgets/ab_draw.h"
 
 #include "widgets/decimal_text.h"
@@ -152,13 +158,20 @@ const TTurnedLabel& TurnedLabel(const QPainter& p, const QString& text) {
 
 } // namespace
 
-void DrawRotatedText(QPainter& p, QPoint anchor, const QString& text, toPos alignment,
-                     double angleDeg) {
+namespace {
+
+// Where a label's layout is drawn, in the painter's coordinates turned about the anchor.
+struct TLabelPlace {
+    double turn = 0;
+    QPointF at;
+};
+
+TLabelPlace PlaceLabel(const TTurnedLabel& label, toPos alignment, double angleDeg) {
     if (!std::isfinite(angleDeg))
         angleDeg = 0;
+    TLabelPlace place;
     // The font turns in whole tenths of a degree.
-    const double turn = std::trunc(std::fmod(angleDeg, 360.0) * 10.0) / 10.0;
-    const TTurnedLabel& label = TurnedLabel(p, text);
+    place.turn = std::trunc(std::fmod(angleDeg, 360.0) * 10.0) / 10.0;
     const int tw = label.width;
     const int th = label.height;
     const int col = static_cast<int>(alignment) % 3;
@@ -180,11 +193,91 @@ void DrawRotatedText(QPainter& p, QPoint anchor, const QString& text, toPos alig
     default:
         break;
     }
+    // The line's baseline lies at the layout's ascent below the point it is drawn at.
+    place.at = QPointF(left, top + label.ascent - label.layoutAscent);
+    return place;
+}
+
+// A label's picture at kPictureScale times its size; `area` is the part of the layout's
+// coordinates it shows, in pixels of the label.
+constexpr int kPictureScale = 2;
+
+struct TLabelPicture {
+    QImage image;
+    QRect area;
+};
+
+struct TLabelPictureKey {
+    TTurnedLabelKey label;
+    QRgb colour = 0;
+    bool operator==(const TLabelPictureKey&) const = default;
+};
+
+size_t qHash(const TLabelPictureKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.label, key.colour);
+}
+
+const TLabelPicture& LabelPicture(const QPainter& p, const QString& text,
+                                  const TTurnedLabel& label) {
+    constexpr qsizetype kMostPictures = 512;
+    thread_local QHash<TLabelPictureKey, std::shared_ptr<TLabelPicture>> pictures;
+    QPaintDevice* device = p.device();
+    TLabelPictureKey key{{text, p.font(), device ? device->logicalDpiY() : 0, p.layoutDirection()},
+                         p.pen().color().rgba()};
+    if (const auto found = pictures.constFind(key); found != pictures.cend())
+        return **found;
+    if (pictures.size() >= kMostPictures)
+        pictures.clear();
+    auto picture = std::make_shared<TLabelPicture>();
+    // The ink may reach beyond the line's box (overhangs, accents): the picture takes both and
+    // a margin for the smoothing.
+    QRectF ink = QFontMetricsF(label.layout.font()).boundingRect(text);
+    ink.translate(0, label.layoutAscent);
+    if (label.layout.lineCount() > 0)
+        ink = ink.united(label.layout.lineAt(0).naturalTextRect());
+    picture->area = ink.toAlignedRect().adjusted(-2, -2, 2, 2);
+    picture->image = QImage(picture->area.size() * kPictureScale,
+                            QImage::Format_ARGB32_Premultiplied);
+    picture->image.fill(Qt::transparent);
+    QPainter ip(&picture->image);
+    ip.setPen(p.pen());
+    ip.scale(kPictureScale, kPictureScale);
+    ip.translate(-picture->area.topLeft());
+    label.layout.draw(&ip, QPointF(0, 0));
+    ip.end();
+    return **pictures.insert(std::move(key), std::move(picture));
+}
+
+} // namespace
+
+void DrawRotatedText(QPainter& p, QPoint anchor, const QString& text, toPos alignment,
+                     double angleDeg) {
+    const TTurnedLabel& label = TurnedLabel(p, text);
+    const TLabelPlace place = PlaceLabel(label, alignment, angleDeg);
     p.save();
     p.translate(anchor);
-    p.rotate(turn);
-    // The line's baseline lies at the layout's ascent below the point it is drawn at.
-    label.layout.draw(&p, QPointF(left, top + label.ascent - label.layoutAscent));
+    p.rotate(place.turn);
+    label.layout.draw(&p, place.at);
+    p.restore();
+}
+
+void DrawTurnedLabel(QPainter& p, QPoint anchor, const QString& text, toPos alignment,
+                     double angleDeg) {
+    const TTurnedLabel& label = TurnedLabel(p, text);
+    const TLabelPlace place = PlaceLabel(label, alignment, angleDeg);
+    if (place.turn == 0) {
+        // Unturned glyphs come from the font's cache: nothing to save, and exactly as before.
+        DrawRotatedText(p, anchor, text, alignment, angleDeg);
+        return;
+    }
+    const TLabelPicture& picture = LabelPicture(p, text, label);
+    p.save();
+    p.translate(anchor);
+    p.rotate(place.turn);
+    p.translate(place.at + QPointF(picture.area.topLeft()));
+    p.scale(1.0 / kPictureScale, 1.0 / kPictureScale);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(QPointF(0, 0), picture.image);
     p.restore();
 }
 

@@ -61,6 +61,12 @@ int TextAdvance(const QFont& font, const QString& text);
 void DrawAnchoredText(QPainter& p, int x, int y, toPos anchor, const QString& text);
 void DrawRotatedText(QPainter& p, QPoint anchor, const QString& text, toPos alignment,
                      double angleDeg);
+// DrawRotatedText for a label that turns to a new angle at every repaint: turned, it is drawn
+// from a picture of it made once at twice the size in the pen's colour, scaled down under the
+// turn (its edges may differ from the glyphs drawn afresh by a few levels of grey, rarely more
+// on a thin stem); unturned, it draws as DrawRotatedText does.
+void DrawTurnedLabel(QPainter& p, QPoint anchor, const QString& text, toPos alignment,
+                     double angleDeg);
 
 // Digit pattern of '#', '0' and one '.', as "##0.0"; the separator is the user's.
 QString FormatNumber(const QString& pattern, double value, QChar decimalSep = QLatin1Char('.'));

@@ -483,7 +483,7 @@ void TAbVCInd::DrawScale(QPainter& p, const TAbScale& scale, const QString& defa
         else if (scale.Angle() != 0)
             textTurn = scale.Angle();
         p.setPen(scale.Font().Color);
-        DrawRotatedText(p, turned(anchor), Label(scale.Text(), defaults, i),
+        DrawTurnedLabel(p, turned(anchor), Label(scale.Text(), defaults, i),
                         scale.TextAlignment(), textTurn);
         if (scale.SubStepLines.Visible()) {
             QLine subs[8];
@@ -567,7 +567,7 @@ void TAbVCInd::DrawBall(QPainter& p) {
                             row.y + ps.TextOffsetY());
             const double textTurn = ps.AngleMode() == amAuto ? ps.Angle() + roll : ps.Angle();
             p.setPen(ps.Font().Color);
-            DrawRotatedText(p, turned(at),
+            DrawTurnedLabel(p, turned(at),
                             FormatNumber(ps.FormatStr(), row.value, sep), ps.TextAlignment(),
                             textTurn);
         } else if (ps.SubStepLines.Visible()) {

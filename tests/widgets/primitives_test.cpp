@@ -240,6 +240,110 @@ TEST(RotatedText, AKeptShapeDrawsTheSamePixelsAsDrawingTheTextAfresh) {
     }
 }
 
+namespace {
+
+// What a label's ink amounts to on a plain background: where it lies and how much of the pen's
+// colour it carries, channel by channel.
+struct TInk {
+    QRect bounds;
+    double sum[3] = {0, 0, 0};   // signed departure from the background, per channel
+    QPointF centre;              // weighted by the departure
+};
+
+TInk InkOf(const QImage& img, QRgb background) {
+    TInk ink;
+    double weight = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            if (c == background)
+                continue;
+            ink.bounds = ink.bounds.united(QRect(x, y, 1, 1));
+            const int d[3] = {qRed(c) - qRed(background), qGreen(c) - qGreen(background),
+                              qBlue(c) - qBlue(background)};
+            double w = 0;
+            for (int k = 0; k < 3; ++k) {
+                ink.sum[k] += d[k];
+                w += std::abs(d[k]);
+            }
+            ink.centre += QPointF(x, y) * w;
+            weight += w;
+        }
+    if (weight > 0)
+        ink.centre /= weight;
+    return ink;
+}
+
+} // namespace
+
+// The indicator draws its turned labels from pictures: unturned, the pixels are those of
+// DrawRotatedText; turned, the label lies where the glyphs drawn afresh lie, as large and in
+// the same colour, its edges smoothed alike.
+TEST(RotatedText, ALabelFromItsPictureLiesAndInksAsTheGlyphsDrawnAfresh) {
+    QFont course("DejaVu Sans");
+    course.setPixelSize(24);
+    course.setBold(true);
+    QFont pitch("DejaVu Sans");
+    pitch.setPixelSize(11);
+    pitch.setBold(true);
+    QFont korean("NanumGothic");
+    korean.setPointSize(9);
+    const struct {
+        QFont font;
+        QString text;
+        toPos alignment;
+        QColor pen;
+        double centreWithin; // pixels
+    } labels[] = {
+        {course, QStringLiteral("NE"), toMidCenter, Qt::white, 0.6},
+        {course, QStringLiteral("-135"), toTopLeft, QColor(255, 200, 0), 0.6},
+        {pitch, QStringLiteral("12.5"), toMidRight, Qt::white, 0.6},
+        {pitch, QStringLiteral("-90"), toBotLeft, QColor(0, 255, 128), 0.6},
+        // Mixed scripts; the font draws its small sizes otherwise than the doubled size the
+        // picture is made at.
+        {korean, QStringLiteral("\uBD81\uCABD N"), toBotCenter, Qt::white, 1.5},
+    };
+    const QRgb background = qRgb(0, 0, 0x80);
+    const double angles[] = {0, 0.05, -0.07, 7.33, 45, 90, 133.71, 180, 271.26, -35.5, 359.96};
+    for (const auto& label : labels) {
+        for (const double angle : angles) {
+            const std::string what = label.text.toStdString() + " at " + std::to_string(angle);
+            QImage picture(140, 140, QImage::Format_RGB32);
+            picture.fill(background);
+            QImage glyphs = picture;
+            QImage first = picture;
+            // The label drawn once before elsewhere: the second draw comes from the kept
+            // picture or shape.
+            for (QImage* img : {&first, &picture, &glyphs}) {
+                QPainter p(img);
+                p.setFont(label.font);
+                p.setPen(label.pen);
+                if (img == &glyphs)
+                    DrawRotatedText(p, QPoint(70, 70), label.text, label.alignment, angle);
+                else
+                    DrawTurnedLabel(p, QPoint(70, 70), label.text, label.alignment, angle);
+            }
+            EXPECT_EQ(first, picture) << what;
+            const double turn = std::trunc(std::fmod(angle, 360.0) * 10.0) / 10.0;
+            if (turn == 0) {
+                EXPECT_EQ(picture, glyphs) << what;
+                continue;
+            }
+            const TInk want = InkOf(glyphs, background);
+            const TInk got = InkOf(picture, background);
+            ASSERT_FALSE(want.bounds.isNull()) << what;
+            // The edges of the ink within a pixel of each other.
+            EXPECT_TRUE(want.bounds.adjusted(-1, -1, 1, 1).contains(got.bounds)) << what;
+            EXPECT_TRUE(got.bounds.adjusted(-1, -1, 1, 1).contains(want.bounds)) << what;
+            EXPECT_NEAR(got.centre.x(), want.centre.x(), label.centreWithin) << what;
+            EXPECT_NEAR(got.centre.y(), want.centre.y(), label.centreWithin) << what;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(got.sum[k], want.sum[k], 0.08 * std::abs(want.sum[k]) + 64)
+                    << what << " channel " << k;
+        }
+    }
+}
+
 // Band i of n gets Trunc(from + i * (to - from) / n) in each channel. Where a falling channel's
 // step is not whole, that is one level below from + Trunc(step); a rising channel and whole steps
 // give the same either way.
