@@ -296,6 +296,8 @@ TAbVCIndGeometry TAbVCInd::Geometry() const {
     const int b = S - bo - os - 1;
     g.topArrow = QPolygon({QPoint(g.cx - a, t), QPoint(g.cx, t + 2 * a), QPoint(g.cx + a, t)});
     g.bottomArrow = QPolygon({QPoint(g.cx - a, b), QPoint(g.cx, b - 2 * a), QPoint(g.cx + a, b)});
+    g.arrows = g.ring.intersected(QRegion(g.topArrow.boundingRect().adjusted(-1, -1, 1, 1))
+                                      .united(g.bottomArrow.boundingRect().adjusted(-1, -1, 1, 1)));
     const int s = arrShouldSize_;
     const int y0 = t + 2 * a + arrShouldOffs_;
     g.marker =
@@ -609,7 +611,7 @@ void TAbVCInd::DrawValues(QPainter& p, unsigned drawn) {
         p.setClipRegion(valueClip_[i]);
         readouts[i].readout.Value(p, readouts[i].value, sep, again);
     }
-    p.setClipRegion(g.ring);
+    p.setClipRegion(g.arrows);
 
     for (const QPolygon* arrow : {&g.topArrow, &g.bottomArrow}) {
         p.setPen(QPen(BevelMiddle.ColorFrom(), 1));

@@ -22,6 +22,8 @@ struct TAbVCIndGeometry {
     // `present` cut into bands of rows, as the face goes onto the screen.
     std::vector<QRegion> presentBands;
     QPolygon upper, lower, topArrow, bottomArrow, marker;
+    // The part of `ring` where the two arrows lie: a frame draws them again under this clip.
+    QRegion arrows;
     QRect pitchWindow;
     float pixPerSubStep = 0;
     float pixPerDegree = 0;
