@@ -555,10 +555,20 @@ void TAbVCInd::DrawBall(QPainter& p) {
     const int W = TextAdvance(ps.Font().Font, ps.FormatStr());
     const int Lstep = ps.StepLines.Length();
     const QChar sep = DecimalSep();
+    // The sub-step rungs between two labelled ones go in one call, in their order.
+    std::vector<QLine> subs;
+    auto drawSubs = [&] {
+        if (subs.empty())
+            return;
+        p.setPen(ps.SubStepLines.Pen());
+        p.drawLines(subs.data(), static_cast<int>(subs.size()));
+        subs.clear();
+    };
     for (const TAbLadderRow& row :
          PitchLadderRows(P, g.pitchWindow, ps.SubStepsVis(), ps.SubStepAt(), ps.StepMulti(),
                          g.pixPerSubStep, k)) {
         if (row.step) {
+            drawSubs();
             const int mx = g.cx + ps.StepLines.Offset();
             if (ps.StepLines.Visible()) {
                 p.setPen(ps.StepLines.Pen());
@@ -575,11 +585,11 @@ void TAbVCInd::DrawBall(QPainter& p) {
         } else if (ps.SubStepLines.Visible()) {
             const int len = ps.SubStepLines.Length();
             const int mx = g.cx + ps.SubStepLines.Offset() + ps.StepLines.Offset();
-            p.setPen(ps.SubStepLines.Pen());
-            p.drawLine(turned(QPoint(mx - len / 2, row.y)),
-                       turned(QPoint(mx - len / 2 + len, row.y)));
+            subs.emplace_back(turned(QPoint(mx - len / 2, row.y)),
+                              turned(QPoint(mx - len / 2 + len, row.y)));
         }
     }
+    drawSubs();
 
     if (PitchLine.Visible()) {
         const int len = PitchLine.Length();
