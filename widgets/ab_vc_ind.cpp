@@ -38,9 +38,9 @@ QChar DecimalSep() {
     return dp.isEmpty() ? QLatin1Char('.') : dp.at(0);
 }
 
-QString Label(const QString& list, const QString& defaults, int i) {
-    const QStringList parts = (list.isEmpty() ? defaults : list).split(QLatin1Char(';'));
-    return i < parts.size() ? parts.at(i) : QString();
+// The labels of a scale: its own list, or the defaults while it has none.
+QStringList Labels(const QString& list, const QString& defaults) {
+    return (list.isEmpty() ? defaults : list).split(QLatin1Char(';'));
 }
 
 } // namespace
@@ -469,6 +469,7 @@ void TAbVCInd::DrawScale(QPainter& p, const TAbScale& scale, const QString& defa
     const int h = QFontMetrics(scale.Font().Font).height();
     const QPoint anchor(g.cx + scale.TextOffsetX(), stepB.y() + scale.TextOffsetY() + h / 2);
 
+    const QStringList labels = Labels(scale.Text(), defaults);
     for (int i = 0; i < 8; ++i) {
         const double a = WrapAngle360(i * 45.0 + turn);
         const bool shown = roll ? (a >= 89.0 && a <= 260.0) : (a >= 260.0 || a < 80.0);
@@ -485,7 +486,7 @@ void TAbVCInd::DrawScale(QPainter& p, const TAbScale& scale, const QString& defa
         else if (scale.Angle() != 0)
             textTurn = scale.Angle();
         p.setPen(scale.Font().Color);
-        DrawTurnedLabel(p, turned(anchor), Label(scale.Text(), defaults, i),
+        DrawTurnedLabel(p, turned(anchor), i < labels.size() ? labels.at(i) : QString(),
                         scale.TextAlignment(), textTurn);
         if (scale.SubStepLines.Visible()) {
             QLine subs[8];
