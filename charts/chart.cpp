@@ -17,11 +17,9 @@ namespace kuvar::charts {
 
 // A layout element's size, measured again only when what it is measured from (the key) changes:
 // QCustomPlot's layout asks every element at every replot, and a stream's replots change none.
-template <class TKey, class TValue>
-class TMeasured {
+template <class TKey, class TValue> class TMeasured {
 public:
-    template <class TMeasure>
-    const TValue& Get(const TKey& key, TMeasure measure) const {
+    template <class TMeasure> const TValue& Get(const TKey& key, TMeasure measure) const {
         if (!value_ || !(key_ == key)) {
             value_ = measure();
             key_ = key;
@@ -637,12 +635,31 @@ const QPixmap& TChart::GridPicture() {
         painter.translate(gridPeriod_, 0);
         DrawLayerable(painter, QRegion(gridPicture_.rect()), *grid);
     }
+    painter.end();
+    // The rows where the grid lines lie are copied from the picture at each paint; the others
+    // are filled with the gradient, which is what they hold.
+    gridRows_.clear();
+    if (gridInPicture_) {
+        const QImage withGrid = gridPicture_.toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage bare = plain.toImage().convertToFormat(QImage::Format_RGB32);
+        const int columns = std::min(bare.width(), withGrid.width());
+        for (int y = 0; y < std::min(bare.height(), withGrid.height()); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(withGrid.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(bare.constScanLine(y));
+            bool same = std::equal(a, a + columns, b);
+            // The extra period at the right repeats the first columns.
+            for (int x = columns; same && x < withGrid.width(); ++x)
+                same = a[x] == b[x - columns];
+            if (!same)
+                gridRows_.push_back(y);
+        }
+    }
     return gridPicture_;
 }
 
 void TChart::Draw(QCPPainter& painter, const QRegion& region) {
     // The background first, rectangle by rectangle: under a clip of several rectangles the
-    // raster engine blends a picture span by span on its worker threads instead of copying it.
+    // raster engine would blend it span by span on its worker threads.
     const QPixmap& picture = GridPicture();
     // The grid lines span the plot area's columns; the picture's copy shifted by the scroll
     // must not bring their dots beyond.
@@ -652,14 +669,17 @@ void TChart::Draw(QCPPainter& painter, const QRegion& region) {
                                      QRect(inner.left(), 0, inner.width(), height())
                                : QRect();
     const QPoint shift(GridShift(), 0);
-    const QPixmap plain = background();
-    for (const QRect& rect : region - gridArea) {
+    for (const QRect& rect : region) {
         painter.setClipRect(rect);
-        painter.drawPixmap(rect, plain, rect);
+        FillBackground(painter, rect);
     }
     for (const QRect& rect : region& gridArea) {
         painter.setClipRect(rect);
-        painter.drawPixmap(rect, picture, rect.translated(shift));
+        const auto first = std::lower_bound(gridRows_.begin(), gridRows_.end(), rect.top());
+        for (auto row = first; row != gridRows_.end() && *row <= rect.bottom(); ++row) {
+            const QRect line(rect.left(), *row, rect.width(), 1);
+            painter.drawPixmap(line, picture, line.translated(shift));
+        }
     }
     // Then every layer as QCPLayer::draw would, each layerable clipped to what of it the region
     // holds; one wholly outside is not drawn at all (the title and legend during a stream).
@@ -685,6 +705,20 @@ void TChart::Draw(QCPPainter& painter, const QRegion& region) {
         const QSignalBlocker quiet(xAxis);
         xAxis->setRange(keys);
     }
+}
+
+void TChart::FillBackground(QCPPainter& painter, const QRect& rect) const {
+    // The raster engine hands a fill of more than about a hundred rows to its worker threads,
+    // whose wake-ups cost more than the fill.
+    constexpr int kBandRows = 64;
+    if (backgroundFill_.style() == Qt::NoBrush) {
+        painter.drawPixmap(rect, background(), rect); // before the first layout
+        return;
+    }
+    for (int top = rect.top(); top <= rect.bottom(); top += kBandRows)
+        painter.fillRect(
+            QRect(rect.left(), top, rect.width(), std::min(kBandRows, rect.bottom() + 1 - top)),
+            backgroundFill_);
 }
 
 void TChart::resizeEvent(QResizeEvent*) {
@@ -746,10 +780,11 @@ void TChart::PaintBackground() {
     gradient.setColorAt(0, background_.bottom);
     gradient.setColorAt(std::clamp(background_.balance, 1, 99) / 100.0, background_.middle);
     gradient.setColorAt(1, background_.top);
+    backgroundFill_ = QBrush(gradient);
     QPixmap picture(std::max(1, width()), std::max(1, height()));
     picture.fill(background_.bottom);
     QPainter painter(&picture);
-    painter.fillRect(picture.rect(), gradient);
+    painter.fillRect(picture.rect(), backgroundFill_);
     painter.end();
     setBackground(QBrush(Qt::NoBrush));
     setBackground(picture); // also for pictures drawn by QCustomPlot itself (exports)

@@ -124,6 +124,8 @@ private:
     void DrawLayerable(QCPPainter& painter, const QRegion& region, QCPLayerable& child);
     const QPixmap& GridPicture();
     void PaintBackground();
+    // The background gradient over `rect`, in bands that the raster engine fills on this thread.
+    void FillBackground(QCPPainter& painter, const QRect& rect) const;
     // Where the left axis's grid lines lie in their picture: shifted by the point axis's
     // scroll, so that their dots move with the points.
     int GridShift() const;
@@ -155,6 +157,11 @@ private:
     // until the next paint draws it again.
     QPixmap gridPicture_;
     bool gridInPicture_ = false;
+    // The rows of the grid picture that the grid lines cross; the others are the gradient alone.
+    std::vector<int> gridRows_;
+    // The gradient that the background picture holds, filled afresh at each paint: a paint
+    // that only writes its pixels costs a third of one that copies them from the picture.
+    QBrush backgroundFill_;
     std::shared_ptr<THistoryFile> history_;
     THistoryColumn times_;
     TPointLabels pointLabels_ = TPointLabels::Number;
