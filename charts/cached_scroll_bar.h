@@ -5,12 +5,14 @@
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 
-namespace kuvar {
+namespace kuvar::charts {
 
 // A scroll bar that keeps its last picture and paints it again while nothing it shows has
-// changed. The receive log asks its scroll bars to repaint at every append, and once the log
-// is full an append leaves them as they were; drawing them anew cost more than the log's text.
-// While the pointer is over the bar or holds it, it paints as a plain scroll bar.
+// changed, and covers all its pixels (opaque to Qt), so that what lies beneath it is not painted
+// for it, nor it for what lies beneath. The receive log asks its scroll bars to repaint at every
+// append, and a chart's replots reach the bar of its navigation; drawing them anew cost more
+// than the log's text. While the pointer is over the bar or holds it, it paints as a plain
+// scroll bar.
 class TCachedScrollBar : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;
@@ -26,4 +28,4 @@ private:
     bool valid_ = false;
 };
 
-} // namespace kuvar
+} // namespace kuvar::charts

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/cached_scroll_bar.h"
+#include "charts/cached_scroll_bar.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
 
-namespace kuvar {
+namespace kuvar::charts {
 
 namespace {
 
@@ -23,8 +23,8 @@ bool SamePicture(const QStyleOptionSlider& a, const QStyleOptionSlider& b) {
 
 bool TCachedScrollBar::event(QEvent* event) {
     const bool handled = QScrollBar::event(event);
-    // Every paint covers the bar with the window colour first, so the log's frame and the canvas
-    // behind it need not be painted again whenever the bar is. The style's polish marks scroll
+    // Every paint covers the bar with the window colour first, so what lies behind it (the log's
+    // frame and the canvas, a chart) need not be painted again whenever the bar is. The style's polish marks scroll
     // bars as see-through, so this follows it.
     if (event->type() == QEvent::Polish)
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -62,4 +62,4 @@ void TCachedScrollBar::paintEvent(QPaintEvent* event) {
     painter.drawPixmap(0, 0, picture_);
 }
 
-} // namespace kuvar
+} // namespace kuvar::charts
