@@ -21,12 +21,16 @@ bool SamePicture(const QStyleOptionSlider& a, const QStyleOptionSlider& b) {
 
 } // namespace
 
+TCachedScrollBar::TCachedScrollBar(Qt::Orientation orientation, QWidget* parent,
+                                   TBeneath beneath)
+    : QScrollBar(orientation, parent), beneath_(beneath) {}
+
 bool TCachedScrollBar::event(QEvent* event) {
     const bool handled = QScrollBar::event(event);
     // Every paint covers the bar with the window colour first, so what lies behind it (the log's
-    // frame and the canvas, a chart) need not be painted again whenever the bar is. The style's polish marks scroll
-    // bars as see-through, so this follows it.
-    if (event->type() == QEvent::Polish)
+    // frame and the canvas) need not be painted again whenever the bar is. The style's polish
+    // marks scroll bars as see-through, so this follows it.
+    if (event->type() == QEvent::Polish && beneath_ == TBeneath::NotPainted)
         setAttribute(Qt::WA_OpaquePaintEvent);
     return handled;
 }
