@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <array>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -171,6 +172,29 @@ public:
         (l.*(&TLayerableAccess::applyDefaultAntialiasingHint))(&painter);
         (l.*(&TLayerableAccess::draw))(&painter);
     }
+};
+
+// An axis's tick positions and labels worked out again without a layout of the whole chart.
+class TAxisAccess : public QCPAxis {
+public:
+    static void SetupTicks(QCPAxis& a) { (a.*(&TAxisAccess::setupTickVectors))(); }
+};
+
+// What of an axis its margin depends on, besides its tick labels' texts.
+struct TAxisMarginKey {
+    explicit TAxisMarginKey(const QCPAxis& a)
+        : visible(a.visible()), tickLabels(a.tickLabels()), tickLabelFont(a.tickLabelFont()),
+          labelFont(a.labelFont()), label(a.label()), tickLabelRotation(a.tickLabelRotation()),
+          sizes({a.tickLabelPadding(), a.labelPadding(), a.padding(), a.offset(),
+                 a.tickLengthOut(), a.subTickLengthOut()}) {}
+    bool operator==(const TAxisMarginKey&) const = default;
+    bool visible;
+    bool tickLabels;
+    QFont tickLabelFont;
+    QFont labelFont;
+    QString label;
+    double tickLabelRotation;
+    std::array<int, 6> sizes;
 };
 
 // Where a layerable's drawing can fall: its layout rectangle; for an axis its side's margin and
@@ -469,7 +493,8 @@ void TChart::Replot() {
     replotQueued_ = false;
     emit beforeReplot();
     LayoutAxes();
-    updateLayout();
+    if (!KeepsLayout())
+        updateLayout();
     const TFrame now = Frame();
     const QRegion area = ReplotArea(now);
     // Styles and bounds (whole changes) and the left axis move the grid lines in the picture.
@@ -497,6 +522,33 @@ void TChart::Replot() {
         update(area);
     paintPending_ = true;
     emit afterReplot();
+}
+
+// A stream's replot moves the point axis: its labels are new, but of the same height as long as
+// each is one line, so no margin moves. Only the point axis's ticks are then worked out again;
+// a whole layout measures every label of both axes and cost most of a replot.
+struct TChart::TLayoutKey {
+    bool operator==(const TLayoutKey&) const = default;
+    QSize size;
+    TAxisMarginKey bottom;
+    TAxisMarginKey left;
+    QVector<QString> leftLabels;
+};
+
+bool TChart::KeepsLayout() {
+    TAxisAccess::SetupTicks(*yAxis);
+    auto key = std::make_unique<TLayoutKey>(TLayoutKey{
+        size(), TAxisMarginKey(*xAxis), TAxisMarginKey(*yAxis), yAxis->tickVectorLabels()});
+    bool keep = layoutKey_ && !wholeChanged_ && plotChanged_ && *layoutKey_ == *key;
+    if (keep) {
+        TAxisAccess::SetupTicks(*xAxis);
+        const QVector<QString> labels = xAxis->tickVectorLabels();
+        keep = std::none_of(labels.begin(), labels.end(),
+                            [](const QString& l) { return l.contains(QLatin1Char('\n')); });
+    }
+    // What the layout about to be made (or kept) depends on.
+    layoutKey_ = std::move(key);
+    return keep;
 }
 
 bool TChart::Scroll(const TFrame& now, qint64 pixels) {

@@ -336,6 +336,12 @@ TEST_F(ChartTest, AStreamPaintsOnlyThePlotAreaAndTheWindowShowsTheWholeChart) {
         {"a higher left axis", [&] { chart.LeftAxis().SetMaximum(2500); }},
         {"a wider left axis", [&] { chart.LeftAxis().SetMaximum(250000); }},
         {"new left labels", [&] { chart.LeftAxis().SetLabelsColor(Qt::red); }},
+        {"taller point labels", [&] {
+             QFont font = chart.xAxis->tickLabelFont();
+             font.setPointSize(font.pointSize() * 2);
+             chart.BottomAxis().SetLabelsFont(font);
+         }},
+        {"an automatic left axis", [&] { chart.LeftAxis().SetAutomatic(true); }},
         {"a fixed bottom axis", [&] { chart.BottomAxis().SetAutomaticMaximum(false); }},
         {"a new title", [&] { chart.SetTitle(QStringLiteral("Another title")); }},
         {"a hidden line", [&] { chart.Series(1).SetVisible(false); }},
