@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <array>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -17,11 +18,9 @@ namespace kuvar::charts {
 
 // A layout element's size, measured again only when what it is measured from (the key) changes:
 // QCustomPlot's layout asks every element at every replot, and a stream's replots change none.
-template <class TKey, class TValue>
-class TMeasured {
+template <class TKey, class TValue> class TMeasured {
 public:
-    template <class TMeasure>
-    const TValue& Get(const TKey& key, TMeasure measure) const {
+    template <class TMeasure> const TValue& Get(const TKey& key, TMeasure measure) const {
         if (!value_ || !(key_ == key)) {
             value_ = measure();
             key_ = key;
@@ -173,6 +172,29 @@ public:
         (l.*(&TLayerableAccess::applyDefaultAntialiasingHint))(&painter);
         (l.*(&TLayerableAccess::draw))(&painter);
     }
+};
+
+// An axis's tick positions and labels worked out again without a layout of the whole chart.
+class TAxisAccess : public QCPAxis {
+public:
+    static void SetupTicks(QCPAxis& a) { (a.*(&TAxisAccess::setupTickVectors))(); }
+};
+
+// What of an axis its margin depends on, besides its tick labels' texts.
+struct TAxisMarginKey {
+    explicit TAxisMarginKey(const QCPAxis& a)
+        : visible(a.visible()), tickLabels(a.tickLabels()), tickLabelFont(a.tickLabelFont()),
+          labelFont(a.labelFont()), label(a.label()), tickLabelRotation(a.tickLabelRotation()),
+          sizes({a.tickLabelPadding(), a.labelPadding(), a.padding(), a.offset(),
+                 a.tickLengthOut(), a.subTickLengthOut()}) {}
+    bool operator==(const TAxisMarginKey&) const = default;
+    bool visible;
+    bool tickLabels;
+    QFont tickLabelFont;
+    QFont labelFont;
+    QString label;
+    double tickLabelRotation;
+    std::array<int, 6> sizes;
 };
 
 // Where a layerable's drawing can fall: its layout rectangle; for an axis its side's margin and
@@ -471,7 +493,8 @@ void TChart::Replot() {
     replotQueued_ = false;
     emit beforeReplot();
     LayoutAxes();
-    updateLayout();
+    if (!KeepsLayout())
+        updateLayout();
     const TFrame now = Frame();
     const QRegion area = ReplotArea(now);
     // Styles and bounds (whole changes) and the left axis move the grid lines in the picture.
@@ -499,6 +522,33 @@ void TChart::Replot() {
         update(area);
     paintPending_ = true;
     emit afterReplot();
+}
+
+// A stream's replot moves the point axis: its labels are new, but of the same height as long as
+// each is one line, so no margin moves. Only the point axis's ticks are then worked out again;
+// a whole layout measures every label of both axes and cost most of a replot.
+struct TChart::TLayoutKey {
+    bool operator==(const TLayoutKey&) const = default;
+    QSize size;
+    TAxisMarginKey bottom;
+    TAxisMarginKey left;
+    QVector<QString> leftLabels;
+};
+
+bool TChart::KeepsLayout() {
+    TAxisAccess::SetupTicks(*yAxis);
+    auto key = std::make_unique<TLayoutKey>(TLayoutKey{
+        size(), TAxisMarginKey(*xAxis), TAxisMarginKey(*yAxis), yAxis->tickVectorLabels()});
+    bool keep = layoutKey_ && !wholeChanged_ && plotChanged_ && *layoutKey_ == *key;
+    if (keep) {
+        TAxisAccess::SetupTicks(*xAxis);
+        const QVector<QString> labels = xAxis->tickVectorLabels();
+        keep = std::none_of(labels.begin(), labels.end(),
+                            [](const QString& l) { return l.contains(QLatin1Char('\n')); });
+    }
+    // What the layout about to be made (or kept) depends on.
+    layoutKey_ = std::move(key);
+    return keep;
 }
 
 bool TChart::Scroll(const TFrame& now, qint64 pixels) {
@@ -637,12 +687,31 @@ const QPixmap& TChart::GridPicture() {
         painter.translate(gridPeriod_, 0);
         DrawLayerable(painter, QRegion(gridPicture_.rect()), *grid);
     }
+    painter.end();
+    // The rows where the grid lines lie are copied from the picture at each paint; the others
+    // are filled with the gradient, which is what they hold.
+    gridRows_.clear();
+    if (gridInPicture_) {
+        const QImage withGrid = gridPicture_.toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage bare = plain.toImage().convertToFormat(QImage::Format_RGB32);
+        const int columns = std::min(bare.width(), withGrid.width());
+        for (int y = 0; y < std::min(bare.height(), withGrid.height()); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(withGrid.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(bare.constScanLine(y));
+            bool same = std::equal(a, a + columns, b);
+            // The extra period at the right repeats the first columns.
+            for (int x = columns; same && x < withGrid.width(); ++x)
+                same = a[x] == b[x - columns];
+            if (!same)
+                gridRows_.push_back(y);
+        }
+    }
     return gridPicture_;
 }
 
 void TChart::Draw(QCPPainter& painter, const QRegion& region) {
     // The background first, rectangle by rectangle: under a clip of several rectangles the
-    // raster engine blends a picture span by span on its worker threads instead of copying it.
+    // raster engine would blend it span by span on its worker threads.
     const QPixmap& picture = GridPicture();
     // The grid lines span the plot area's columns; the picture's copy shifted by the scroll
     // must not bring their dots beyond.
@@ -652,14 +721,17 @@ void TChart::Draw(QCPPainter& painter, const QRegion& region) {
                                      QRect(inner.left(), 0, inner.width(), height())
                                : QRect();
     const QPoint shift(GridShift(), 0);
-    const QPixmap plain = background();
-    for (const QRect& rect : region - gridArea) {
+    for (const QRect& rect : region) {
         painter.setClipRect(rect);
-        painter.drawPixmap(rect, plain, rect);
+        FillBackground(painter, rect);
     }
     for (const QRect& rect : region& gridArea) {
         painter.setClipRect(rect);
-        painter.drawPixmap(rect, picture, rect.translated(shift));
+        const auto first = std::lower_bound(gridRows_.begin(), gridRows_.end(), rect.top());
+        for (auto row = first; row != gridRows_.end() && *row <= rect.bottom(); ++row) {
+            const QRect line(rect.left(), *row, rect.width(), 1);
+            painter.drawPixmap(line, picture, line.translated(shift));
+        }
     }
     // Then every layer as QCPLayer::draw would, each layerable clipped to what of it the region
     // holds; one wholly outside is not drawn at all (the title and legend during a stream).
@@ -685,6 +757,20 @@ void TChart::Draw(QCPPainter& painter, const QRegion& region) {
         const QSignalBlocker quiet(xAxis);
         xAxis->setRange(keys);
     }
+}
+
+void TChart::FillBackground(QCPPainter& painter, const QRect& rect) const {
+    // The raster engine hands a fill of more than about a hundred rows to its worker threads,
+    // whose wake-ups cost more than the fill.
+    constexpr int kBandRows = 64;
+    if (backgroundFill_.style() == Qt::NoBrush) {
+        painter.drawPixmap(rect, background(), rect); // before the first layout
+        return;
+    }
+    for (int top = rect.top(); top <= rect.bottom(); top += kBandRows)
+        painter.fillRect(
+            QRect(rect.left(), top, rect.width(), std::min(kBandRows, rect.bottom() + 1 - top)),
+            backgroundFill_);
 }
 
 void TChart::resizeEvent(QResizeEvent*) {
@@ -746,10 +832,11 @@ void TChart::PaintBackground() {
     gradient.setColorAt(0, background_.bottom);
     gradient.setColorAt(std::clamp(background_.balance, 1, 99) / 100.0, background_.middle);
     gradient.setColorAt(1, background_.top);
+    backgroundFill_ = QBrush(gradient);
     QPixmap picture(std::max(1, width()), std::max(1, height()));
     picture.fill(background_.bottom);
     QPainter painter(&picture);
-    painter.fillRect(picture.rect(), gradient);
+    painter.fillRect(picture.rect(), backgroundFill_);
     painter.end();
     setBackground(QBrush(Qt::NoBrush));
     setBackground(picture); // also for pictures drawn by QCustomPlot itself (exports)

@@ -124,6 +124,8 @@ private:
     void DrawLayerable(QCPPainter& painter, const QRegion& region, QCPLayerable& child);
     const QPixmap& GridPicture();
     void PaintBackground();
+    // The background gradient over `rect`, in bands that the raster engine fills on this thread.
+    void FillBackground(QCPPainter& painter, const QRect& rect) const;
     // Where the left axis's grid lines lie in their picture: shifted by the point axis's
     // scroll, so that their dots move with the points.
     int GridShift() const;
@@ -141,6 +143,9 @@ private:
     // A stream's replot that moved the point axis by `pixels` whole pixels and changed nothing
     // else: moves what is on screen and asks for what came into view; false when it cannot.
     bool Scroll(const TFrame& now, qint64 pixels);
+    // Whether the margins stay as the last layout made them (a stream's replot); if so, the point
+    // axis's ticks are worked out again without a layout.
+    bool KeepsLayout();
     // Whether a widget lies over this part of the chart.
     bool Covered(const QRect& area) const;
     // Whether the window's backing store moves pixels without costing more than it saves.
@@ -155,6 +160,11 @@ private:
     // until the next paint draws it again.
     QPixmap gridPicture_;
     bool gridInPicture_ = false;
+    // The rows of the grid picture that the grid lines cross; the others are the gradient alone.
+    std::vector<int> gridRows_;
+    // The gradient that the background picture holds, filled afresh at each paint: a paint
+    // that only writes its pixels costs a third of one that copies them from the picture.
+    QBrush backgroundFill_;
     std::shared_ptr<THistoryFile> history_;
     THistoryColumn times_;
     TPointLabels pointLabels_ = TPointLabels::Number;
@@ -168,6 +178,9 @@ private:
     bool wholeChanged_ = true;
     // The frame of the last replot.
     TFrame frame_;
+    // What the last layout's margins depend on; null until the first.
+    struct TLayoutKey;
+    std::unique_ptr<TLayoutKey> layoutKey_;
     // The point axis in whole pixels: each point is drawn scrollPhase_ (under half a pixel)
     // from where the axis puts it, so that a moved axis moves every point by whole pixels
     // (scrollOffset_) and the pixels of a picture can be moved along with it.

@@ -2,6 +2,7 @@
 #include "charts/chart_navigation.h"
 
 #include "base/guard.h"
+#include "charts/cached_scroll_bar.h"
 #include "charts/chart_window.h"
 
 #include <QActionGroup>
@@ -39,7 +40,7 @@ QString ValueText(double v) {
 
 TChartNavigation::TChartNavigation(TChart& chart, TCallbacks callbacks)
     : QObject(&chart), chart_(chart), callbacks_(std::move(callbacks)),
-      scrollBar_(new QScrollBar(Qt::Horizontal, &chart)), readout_(new QLabel(&chart)) {
+      scrollBar_(new TCachedScrollBar(Qt::Horizontal, &chart, TCachedScrollBar::TBeneath::Painted)), readout_(new QLabel(&chart)) {
     setObjectName(chart.objectName() + QStringLiteral("Navigation"));
     scrollBar_->setObjectName(chart.objectName() + QStringLiteral("ScrollBar"));
     scrollBar_->setAccessibleName(tr("Scroll through the history"));

@@ -21,6 +21,7 @@ using namespace kuvar;
 using charts::EChartAxisError;
 using charts::TChart;
 using charts::TChartAxis;
+using charts::TChartBackground;
 
 namespace {
 
@@ -211,8 +212,8 @@ TEST_F(ChartTest, TheLayoutFollowsANewTitleFontAndANewLineName) {
     EXPECT_GT(chart.TitleFrame().height(), frameHeight);
     EXPECT_GE(chart.TitleFrame().height(), QFontMetrics(big).height());
     EXPECT_GT(entry->outerRect().width(), entryWidth);
-    EXPECT_GE(entry->outerRect().width(),
-              QFontMetrics(entry->font()).horizontalAdvance(name) + chart.legend->iconSize().width());
+    EXPECT_GE(entry->outerRect().width(), QFontMetrics(entry->font()).horizontalAdvance(name) +
+                                              chart.legend->iconSize().width());
 }
 
 // The white frame spans its stretch of the row, not the text; a stretch too narrow for the title
@@ -335,6 +336,12 @@ TEST_F(ChartTest, AStreamPaintsOnlyThePlotAreaAndTheWindowShowsTheWholeChart) {
         {"a higher left axis", [&] { chart.LeftAxis().SetMaximum(2500); }},
         {"a wider left axis", [&] { chart.LeftAxis().SetMaximum(250000); }},
         {"new left labels", [&] { chart.LeftAxis().SetLabelsColor(Qt::red); }},
+        {"taller point labels", [&] {
+             QFont font = chart.xAxis->tickLabelFont();
+             font.setPointSize(font.pointSize() * 2);
+             chart.BottomAxis().SetLabelsFont(font);
+         }},
+        {"an automatic left axis", [&] { chart.LeftAxis().SetAutomatic(true); }},
         {"a fixed bottom axis", [&] { chart.BottomAxis().SetAutomaticMaximum(false); }},
         {"a new title", [&] { chart.SetTitle(QStringLiteral("Another title")); }},
         {"a hidden line", [&] { chart.Series(1).SetVisible(false); }},
@@ -437,5 +444,63 @@ TEST(ChartScroll, AScrolledPictureEqualsAWholeRedrawOfTheSamePoints) {
         EXPECT_EQ(movedByHand, chart.grab().toImage().convertToFormat(QImage::Format_RGB32))
             << c.name << ", moved by hand";
         EXPECT_EQ(chart.Scrolls(), live) << c.name;
+    }
+}
+
+namespace {
+
+// The plot area of a chart without points: the background gradient and the grid lines only.
+QImage PlotArea(TChart& chart, const QImage& picture) {
+    return picture.copy(chart.axisRect()->rect().adjusted(2, 2, -2, -2))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// The chart fills its gradient afresh at each paint and copies only the rows of the left axis's
+// grid lines from its picture; what it shows is the picture the chart would copy whole.
+TEST(ChartBackground, APaintShowsTheBackgroundPictureWithItsGridLines) {
+    const struct {
+        const char* name;
+        TChartBackground background;
+        Qt::PenStyle grid;
+        QSize size;
+    } cases[] = {
+        {"the default colours", TChartBackground{}, Qt::DotLine, QSize(700, 330)},
+        {"balance at the bottom",
+         {QColor(10, 200, 30), QColor(250, 250, 0), Qt::black, 1},
+         Qt::DotLine,
+         QSize(420, 300)},
+        {"balance at the top, solid grid",
+         {Qt::white, QColor(90, 0, 90), Qt::blue, 99},
+         Qt::SolidLine,
+         QSize(500, 460)},
+        {"dashed grid, a tall chart", TChartBackground{}, Qt::DashLine, QSize(360, 700)},
+    };
+    for (const auto& c : cases) {
+        TChart chart;
+        chart.AddSeries(QStringLiteral("X"), Qt::red);
+        chart.resize(c.size);
+        chart.SetBackground(c.background);
+        QPen grid = chart.yAxis->grid()->pen();
+        grid.setStyle(c.grid);
+        chart.yAxis->grid()->setPen(grid);
+        chart.RepaintNow();
+        // QCustomPlot's own drawing copies the background picture whole.
+        const QImage painted = PlotArea(chart, chart.grab().toImage());
+        const QImage copied =
+            PlotArea(chart, chart.toPixmap(c.size.width(), c.size.height()).toImage());
+        ASSERT_FALSE(painted.isNull()) << c.name;
+        int differ = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                if (painted.pixel(x, y) != copied.pixel(x, y) && differ++ == 0)
+                    first = QPoint(x, y);
+        EXPECT_EQ(differ, 0) << c.name << ": first at " << first.x() << "," << first.y();
+        // The gradient really changes from row to row, and the grid lines are there.
+        EXPECT_NE(painted.pixel(painted.width() / 3, 0),
+                  painted.pixel(painted.width() / 3, painted.height() - 1))
+            << c.name;
     }
 }

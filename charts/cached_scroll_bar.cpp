@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/cached_scroll_bar.h"
+#include "charts/cached_scroll_bar.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QStyle>
 
-namespace kuvar {
+namespace kuvar::charts {
 
 namespace {
 
@@ -21,12 +21,16 @@ bool SamePicture(const QStyleOptionSlider& a, const QStyleOptionSlider& b) {
 
 } // namespace
 
+TCachedScrollBar::TCachedScrollBar(Qt::Orientation orientation, QWidget* parent,
+                                   TBeneath beneath)
+    : QScrollBar(orientation, parent), beneath_(beneath) {}
+
 bool TCachedScrollBar::event(QEvent* event) {
     const bool handled = QScrollBar::event(event);
-    // Every paint covers the bar with the window colour first, so the log's frame and the canvas
-    // behind it need not be painted again whenever the bar is. The style's polish marks scroll
-    // bars as see-through, so this follows it.
-    if (event->type() == QEvent::Polish)
+    // Every paint covers the bar with the window colour first, so what lies behind it (the log's
+    // frame and the canvas) need not be painted again whenever the bar is. The style's polish
+    // marks scroll bars as see-through, so this follows it.
+    if (event->type() == QEvent::Polish && beneath_ == TBeneath::NotPainted)
         setAttribute(Qt::WA_OpaquePaintEvent);
     return handled;
 }
@@ -62,4 +66,4 @@ void TCachedScrollBar::paintEvent(QPaintEvent* event) {
     painter.drawPixmap(0, 0, picture_);
 }
 
-} // namespace kuvar
+} // namespace kuvar::charts
