@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/receive_log.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -104,6 +106,11 @@ void TReceiveLog::TrimFor(qsizetype lines, qsizetype chars) {
         blankLine_ = false;
         return;
     }
+    // The append that follows sets the scroll bars for what the log then holds. Told of the
+    // removal on its own, the view would first shrink their range and the append widen it again:
+    // with a full log that repaints the vertical bar at every append although it ends as it was.
+    // The layout still takes in the removal; only its signals to the view wait for the append.
+    const QSignalBlocker quiet(doc->documentLayout());
     QTextCursor cut(doc);
     // Inside an edit block the cursor does not lay out the line it lands on to know its x.
     cut.beginEditBlock();

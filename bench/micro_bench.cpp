@@ -270,6 +270,47 @@ void BM_StreamSecond(benchmark::State& state) {
 // Its time in ms, divided by ten, is the percent of a core that this work takes.
 BENCHMARK(BM_StreamSecond)->Unit(benchmark::kMillisecond);
 
+// Counts the paints of the widget it is installed on.
+class TPaints : public QObject {
+public:
+    long long count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// One append of N replies to the full receive log that shows its end, and the paint it asks for:
+// 40 is a stream of 850 frames a second, 1000 one of 20,000 (the log appends 20 times a second).
+void BM_FullLogAppend(benchmark::State& state) {
+    const int each = static_cast<int>(state.range(0));
+    QStringList lines;
+    for (int i = 0; i < TReceiveLog::kMaxLines; ++i)
+        lines << QStringLiteral("[1 02 %1 -00100 +01000]").arg(i % 100000, 6, 10, QLatin1Char('0'));
+    QPlainTextEdit& memo = *window->LeftColumn.Memo1;
+    memo.setPlainText(lines.join(QLatin1Char('\n')));
+    memo.verticalScrollBar()->setValue(memo.verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    TPaints barPaints;
+    memo.verticalScrollBar()->installEventFilter(&barPaints);
+    const auto texts = StreamTexts("02");
+    unsigned next = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < each; ++i)
+            window->AppendLog(QString::fromStdString(texts[next++ % texts.size()]));
+        window->FlushLog();
+        QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    }
+    memo.verticalScrollBar()->removeEventFilter(&barPaints);
+    state.counters["bar_paints_per_append"] =
+        benchmark::Counter(static_cast<double>(barPaints.count) / state.iterations());
+    window->btClearClick();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_FullLogAppend)->Arg(40)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 void BM_LoadUserSet(benchmark::State& state) {
     const QString path = folder->filePath(QStringLiteral("load.dat"));
     TUserSetRecord record;

@@ -8,8 +8,9 @@
 namespace kuvar::charts {
 
 // A scroll bar that keeps its last picture and paints it again while nothing it shows has
-// changed. The receive log asks its scroll bars to repaint at every append, and a chart's
-// replots reach the bar of its navigation; drawing them anew cost more than the log's text.
+// changed. The receive log's appends reach its bars whenever a line or the range changes, and a
+// chart's replots reach the bar of its navigation; drawing them anew cost more than the log's
+// text.
 // While the pointer is over the bar or holds it, it paints as a plain scroll bar.
 class TCachedScrollBar : public QScrollBar {
 public:

@@ -574,8 +574,137 @@ TEST_F(Window, TheLogFollowsItsNewestLineUnlessScrolledBack) {
     EXPECT_EQ(shownAt(4), line(0));
 }
 
-// A stream into a full log repaints the text and the scroll bars, never the log's frame or the
-// canvas beneath them, and the bars still look as the style draws them.
+// At the edge of its bounds the log removes nothing; one line past either of them, its oldest
+// line alone. 4,096 replies of 4,095 characters, each with its line separator, are exactly the
+// 16 Mi characters of the character bound.
+TEST_F(Window, TheLogRemovesItsOldestLinesOnlyPastItsBounds) {
+    const struct {
+        const char* what;
+        int replyChars, before, added, firstKept, kept;
+    } cases[] = {
+        {"one line short of the line bound, then one", 0, 9999, 1, 0, 10000},
+        {"a full log, then one", 0, 10000, 1, 1, 10000},
+        {"a batch across the line bound", 0, 9990, 20, 10, 10000},
+        {"one batch more than the log holds", 0, 0, 10001, 1, 10000},
+        {"one reply short of the character bound, then one", 4095, 4095, 1, 0, 4096},
+        {"at the character bound, then one", 4095, 4096, 1, 1, 4096},
+    };
+    for (const auto& c : cases) {
+        auto w = Open();
+        const auto reply = [&](int i) {
+            QString text = QStringLiteral("line %1 ").arg(i);
+            return c.replyChars > 0 ? text.leftJustified(c.replyChars, QLatin1Char('.')) : text;
+        };
+        int next = 0;
+        for (int batch : {c.before, c.added}) {
+            for (int i = 0; i < batch; ++i)
+                w->AppendLog(reply(next++));
+            w->FlushLog();
+        }
+        const QTextDocument* doc = w->LeftColumn.Memo1->document();
+        EXPECT_EQ(doc->blockCount(), c.kept) << c.what;
+        EXPECT_LE(doc->characterCount(), TReceiveLog::kMaxChars) << c.what;
+        EXPECT_EQ(doc->firstBlock().text(), reply(c.firstKept)) << c.what;
+        EXPECT_EQ(doc->lastBlock().text(), reply(next - 1)) << c.what;
+    }
+}
+
+// Appends to a full log leave its vertical scroll bar as it was, range, place and picture: at the
+// end the log shows each newest line without the bar being painted again, and scrolled back by
+// the operator it keeps the operator's place.
+TEST_F(Window, AppendsToAFullLogLeaveItsScrollBarAlone) {
+    auto w = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QPlainTextEdit* memo = w->LeftColumn.Memo1;
+    QScrollBar* bar = memo->verticalScrollBar();
+    int next = 0;
+    const auto line = [](int i) { return QStringLiteral("[1 02 +%1 -00022 +01001]").arg(i, 6); };
+    TPaintCount barPaints, textPaints;
+    bar->installEventFilter(&barPaints);
+    memo->viewport()->installEventFilter(&textPaints);
+    // Each append, and the window's paint that shows it (the bar's too, had it changed).
+    const auto add = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            w->AppendLog(line(next++));
+        const int painted = textPaints.paints;
+        w->FlushLog();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return textPaints.paints > painted; }, 5000));
+    };
+    const auto lastShown = [&] {
+        return memo->cursorForPosition(QPoint(4, memo->viewport()->height() - 4)).block().text();
+    };
+    add(TReceiveLog::kMaxLines);
+    ASSERT_EQ(bar->value(), bar->maximum());
+    const int maximum = bar->maximum();
+    const int page = bar->pageStep();
+    barPaints.paints = 0;
+    for (int count : {1, 40, 400}) {
+        add(count);
+        EXPECT_EQ(lastShown(), line(next - 1)) << count << " lines";
+        EXPECT_EQ(bar->value(), maximum) << count << " lines";
+    }
+    EXPECT_EQ(bar->maximum(), maximum);
+    EXPECT_EQ(bar->pageStep(), page);
+    EXPECT_EQ(barPaints.paints, 0);
+
+    bar->setValue(maximum / 2);
+    QCoreApplication::processEvents();
+    for (int count : {1, 40, 400}) {
+        add(count);
+        EXPECT_EQ(bar->value(), maximum / 2) << count << " lines";
+        EXPECT_EQ(bar->maximum(), maximum) << count << " lines";
+    }
+}
+
+// The operator may type into a full log while replies stream in: the typed text stays in its
+// line, the caret and a selection stay on the text they were on, and the bounds hold with the
+// operator's lines counted like replies.
+TEST_F(Window, TheOperatorsEditInAFullLogOutlastsTheStream) {
+    auto w = Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QPlainTextEdit* memo = w->LeftColumn.Memo1;
+    const QTextDocument* doc = memo->document();
+    int next = 0;
+    const auto line = [](int i) { return QStringLiteral("line %1").arg(i); };
+    const auto add = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            w->AppendLog(line(next++));
+        w->FlushLog();
+        QCoreApplication::processEvents();
+    };
+    add(TReceiveLog::kMaxLines);
+    memo->setFocus();
+    QTextCursor caret(doc->findBlockByNumber(5000));
+    caret.movePosition(QTextCursor::EndOfBlock);
+    memo->setTextCursor(caret);
+    QTest::keyClicks(memo, QStringLiteral(" noted"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("cable A"));
+    // The typed line took the place of the oldest.
+    ASSERT_EQ(doc->blockCount(), TReceiveLog::kMaxLines);
+    ASSERT_EQ(doc->firstBlock().text(), line(1));
+
+    add(100);
+    EXPECT_EQ(doc->blockCount(), TReceiveLog::kMaxLines);
+    EXPECT_EQ(doc->firstBlock().text(), line(101));
+    EXPECT_EQ(doc->lastBlock().text(), line(next - 1));
+    EXPECT_EQ(doc->findBlockByNumber(4899).text(), line(5000) + QStringLiteral(" noted"));
+    EXPECT_EQ(memo->textCursor().block().blockNumber(), 4900);
+    EXPECT_EQ(memo->textCursor().block().text(), QStringLiteral("cable A"));
+    EXPECT_EQ(memo->textCursor().positionInBlock(), 7);
+
+    QTextCursor selection(doc->findBlockByNumber(4899));
+    selection.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    memo->setTextCursor(selection);
+    for (int batch = 0; batch < 3; ++batch)
+        add(400);
+    EXPECT_EQ(doc->blockCount(), TReceiveLog::kMaxLines);
+    EXPECT_EQ(memo->textCursor().selectedText(), line(5000) + QStringLiteral(" noted"));
+    EXPECT_EQ(memo->textCursor().block().blockNumber(), 4899 - 1200);
+}
+
+// A stream into a full log repaints its text, never the log's frame or the canvas beneath it, and
+// its scroll bars still look as the style draws them.
 TEST_F(Window, AppendsToAFullLogPaintOnlyTheTextAndTheBars) {
     auto w = Open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
