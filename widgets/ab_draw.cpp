@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -205,7 +206,60 @@ constexpr int kPictureScale = 2;
 struct TLabelPicture {
     QImage image;
     QRect area;
+    // The picture, scaled down under a turn, inks as the glyphs drawn afresh do.
+    bool alike = true;
 };
+
+// The sum over each colour channel of how far `image` lies from `background`.
+std::array<double, 3> InkOf(const QImage& image, QRgb background) {
+    std::array<double, 3> sum{};
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            sum[0] += std::abs(qRed(row[x]) - qRed(background));
+            sum[1] += std::abs(qGreen(row[x]) - qGreen(background));
+            sum[2] += std::abs(qBlue(row[x]) - qBlue(background));
+        }
+    }
+    return sum;
+}
+
+// Some font engines (Windows's) darken small glyphs drawn onto an opaque surface, which a
+// picture drawn onto a transparent one cannot show once scaled down: such a label would look
+// lighter than before. The label is drawn both ways once, turned, and compared.
+bool InksAlike(const QPen& pen, const TTurnedLabel& label, const TLabelPicture& picture) {
+    const QRect area = picture.area;
+    const int reach = 2 * (std::abs(area.left()) + std::abs(area.top()) + area.width() +
+                           area.height()) + 8;
+    const QRgb background = qGray(pen.color().rgb()) > 127 ? qRgb(0, 0, 0x80) : qRgb(0xF0, 0xF0, 0xF0);
+    QImage fresh(reach, reach, QImage::Format_RGB32);
+    fresh.fill(background);
+    QImage scaled = fresh;
+    const QPointF centre(reach / 2.0, reach / 2.0);
+    constexpr double kTurn = 30;
+    {
+        QPainter p(&fresh);
+        p.setPen(pen);
+        p.translate(centre);
+        p.rotate(kTurn);
+        label.layout.draw(&p, QPointF(0, 0));
+    }
+    {
+        QPainter p(&scaled);
+        p.translate(centre);
+        p.rotate(kTurn);
+        p.translate(QPointF(area.topLeft()));
+        p.scale(1.0 / kPictureScale, 1.0 / kPictureScale);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawImage(QPointF(0, 0), picture.image);
+    }
+    const std::array<double, 3> want = InkOf(fresh, background);
+    const std::array<double, 3> got = InkOf(scaled, background);
+    for (int k = 0; k < 3; ++k)
+        if (std::abs(got[k] - want[k]) > 0.08 * want[k] + 64)
+            return false;
+    return true;
+}
 
 struct TLabelPictureKey {
     TTurnedLabelKey label;
@@ -245,6 +299,7 @@ const TLabelPicture& LabelPicture(const QPainter& p, const QString& text,
     ip.translate(-picture->area.topLeft());
     label.layout.draw(&ip, QPointF(0, 0));
     ip.end();
+    picture->alike = InksAlike(p.pen(), label, *picture);
     return **pictures.insert(std::move(key), std::move(picture));
 }
 
@@ -265,19 +320,19 @@ void DrawTurnedLabel(QPainter& p, QPoint anchor, const QString& text, toPos alig
                      double angleDeg) {
     const TTurnedLabel& label = TurnedLabel(p, text);
     const TLabelPlace place = PlaceLabel(label, alignment, angleDeg);
-    if (place.turn == 0) {
-        // Unturned glyphs come from the font's cache: nothing to save, and exactly as before.
+    // Unturned glyphs come from the font's cache: nothing to save, and exactly as before.
+    const TLabelPicture* picture = place.turn == 0 ? nullptr : &LabelPicture(p, text, label);
+    if (!picture || !picture->alike) {
         DrawRotatedText(p, anchor, text, alignment, angleDeg);
         return;
     }
-    const TLabelPicture& picture = LabelPicture(p, text, label);
     p.save();
     p.translate(anchor);
     p.rotate(place.turn);
-    p.translate(place.at + QPointF(picture.area.topLeft()));
+    p.translate(place.at + QPointF(picture->area.topLeft()));
     p.scale(1.0 / kPictureScale, 1.0 / kPictureScale);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.drawImage(QPointF(0, 0), picture.image);
+    p.drawImage(QPointF(0, 0), picture->image);
     p.restore();
 }
 

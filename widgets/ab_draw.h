@@ -64,7 +64,8 @@ void DrawRotatedText(QPainter& p, QPoint anchor, const QString& text, toPos alig
 // DrawRotatedText for a label that turns to a new angle at every repaint: turned, it is drawn
 // from a picture of it made once at twice the size in the pen's colour, scaled down under the
 // turn (its edges may differ from the glyphs drawn afresh by a few levels of grey, rarely more
-// on a thin stem); unturned, it draws as DrawRotatedText does.
+// on a thin stem); unturned, or where the font engine inks the glyphs otherwise than such a
+// picture shows (Windows darkens small text), it draws as DrawRotatedText does.
 void DrawTurnedLabel(QPainter& p, QPoint anchor, const QString& text, toPos alignment,
                      double angleDeg);
 

@@ -637,6 +637,9 @@ TEST_F(Window, AppendsToAFullLogLeaveItsScrollBarAlone) {
     ASSERT_EQ(bar->value(), bar->maximum());
     const int maximum = bar->maximum();
     const int page = bar->pageStep();
+    // What the window still had to do for its first showing (an activation, a late expose)
+    // repaints every control once, the bar among them: that is over before the count starts.
+    QTest::qWait(200);
     barPaints.paints = 0;
     for (int count : {1, 40, 400}) {
         add(count);
