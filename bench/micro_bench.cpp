@@ -241,20 +241,25 @@ BENCHMARK(BM_IndicatorRepaint)->Unit(benchmark::kMicrosecond);
     }
 }
 
+// The receive log full, as a stream leaves it after a few seconds, and scrolled to its last
+// line, as a stream keeps it.
+void FillLogToItsEnd(QPlainTextEdit& memo) {
+    QStringList lines;
+    for (int i = 0; i < TReceiveLog::kMaxLines; ++i)
+        lines << QStringLiteral("[1 02 %1 -00100 +01000]").arg(i % 100000, 6, 10, QLatin1Char('0'));
+    memo.setPlainText(lines.join(QLatin1Char('\n')));
+    memo.verticalScrollBar()->setValue(memo.verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+}
+
 void BM_StreamSecond(benchmark::State& state) {
     ShowPage(kAcPage);
     auto& strip = window->AcPage.Chart();
     FillChart(strip, 1000);
     strip.SetViewQuantity(300);
     strip.UpdateChartWindow(300);
-    QStringList lines;
-    for (int i = 0; i < TReceiveLog::kMaxLines; ++i)
-        lines << QStringLiteral("[1 02 %1 -00100 +01000]").arg(i % 100000, 6, 10, QLatin1Char('0'));
     QPlainTextEdit& memo = *window->LeftColumn.Memo1;
-    memo.setPlainText(lines.join(QLatin1Char('\n')));
-    // Scrolled to its last line, as a stream keeps it.
-    memo.verticalScrollBar()->setValue(memo.verticalScrollBar()->maximum());
-    QCoreApplication::processEvents();
+    FillLogToItsEnd(memo);
     window->Link->TestSeam().State.RxMode = protocol::RxModes::AcStream;
     window->Link->TestSeam().State.StreamPaused = false;
     protocol::ReplyDispatcher dispatcher(window->Link->TestSeam().State, *window->Link,
@@ -286,13 +291,8 @@ protected:
 // 40 is a stream of 850 frames a second, 1000 one of 20,000 (the log appends 20 times a second).
 void BM_FullLogAppend(benchmark::State& state) {
     const int each = static_cast<int>(state.range(0));
-    QStringList lines;
-    for (int i = 0; i < TReceiveLog::kMaxLines; ++i)
-        lines << QStringLiteral("[1 02 %1 -00100 +01000]").arg(i % 100000, 6, 10, QLatin1Char('0'));
     QPlainTextEdit& memo = *window->LeftColumn.Memo1;
-    memo.setPlainText(lines.join(QLatin1Char('\n')));
-    memo.verticalScrollBar()->setValue(memo.verticalScrollBar()->maximum());
-    QCoreApplication::processEvents();
+    FillLogToItsEnd(memo);
     TPaints barPaints;
     memo.verticalScrollBar()->installEventFilter(&barPaints);
     const auto texts = StreamTexts("02");

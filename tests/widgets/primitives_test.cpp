@@ -8,6 +8,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <tuple>
 
 using namespace kuvar;
 
@@ -122,6 +123,19 @@ TEST(AnchoredText, NineAnchorsPlaceTheBox) {
 }
 
 namespace {
+
+// The indicator's label fonts: a course scale's, a pitch ladder's (in `family`) and a Korean one.
+std::tuple<QFont, QFont, QFont> LabelFonts(const QString& family) {
+    QFont course(family);
+    course.setPixelSize(24);
+    course.setBold(true);
+    QFont pitch(family);
+    pitch.setPixelSize(11);
+    pitch.setBold(true);
+    QFont korean(QStringLiteral("NanumGothic"));
+    korean.setPointSize(9);
+    return {course, pitch, korean};
+}
 QRect InkBounds(const QImage& img, QRgb background) {
     QRect r;
     for (int y = 0; y < img.height(); ++y)
@@ -197,14 +211,7 @@ TEST(RotatedText, AKeptShapeDrawsTheSamePixelsAsDrawingTheTextAfresh) {
         p.drawText(QPoint(left, top + fm.ascent()), text);
         p.restore();
     };
-    QFont course("Arial");
-    course.setPixelSize(24);
-    course.setBold(true);
-    QFont pitch("Arial");
-    pitch.setPixelSize(11);
-    pitch.setBold(true);
-    QFont korean("NanumGothic");
-    korean.setPointSize(9);
+    const auto [course, pitch, korean] = LabelFonts(QStringLiteral("Arial"));
     const struct {
         QFont font;
         QString text;
@@ -280,14 +287,7 @@ TInk InkOf(const QImage& img, QRgb background) {
 // DrawRotatedText; turned, the label lies where the glyphs drawn afresh lie, as large and in
 // the same colour, its edges smoothed alike.
 TEST(RotatedText, ALabelFromItsPictureLiesAndInksAsTheGlyphsDrawnAfresh) {
-    QFont course("DejaVu Sans");
-    course.setPixelSize(24);
-    course.setBold(true);
-    QFont pitch("DejaVu Sans");
-    pitch.setPixelSize(11);
-    pitch.setBold(true);
-    QFont korean("NanumGothic");
-    korean.setPointSize(9);
+    const auto [course, pitch, korean] = LabelFonts(QStringLiteral("DejaVu Sans"));
     const struct {
         QFont font;
         QString text;
