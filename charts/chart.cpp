@@ -18,9 +18,11 @@ namespace kuvar::charts {
 
 // A layout element's size, measured again only when what it is measured from (the key) changes:
 // QCustomPlot's layout asks every element at every replot, and a stream's replots change none.
-template <class TKey, class TValue> class TMeasured {
+template <class TKey, class TValue>
+class TMeasured {
 public:
-    template <class TMeasure> const TValue& Get(const TKey& key, TMeasure measure) const {
+    template <class TMeasure>
+    const TValue& Get(const TKey& key, TMeasure measure) const {
         if (!value_ || !(key_ == key)) {
             value_ = measure();
             key_ = key;

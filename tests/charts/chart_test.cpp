@@ -212,8 +212,8 @@ TEST_F(ChartTest, TheLayoutFollowsANewTitleFontAndANewLineName) {
     EXPECT_GT(chart.TitleFrame().height(), frameHeight);
     EXPECT_GE(chart.TitleFrame().height(), QFontMetrics(big).height());
     EXPECT_GT(entry->outerRect().width(), entryWidth);
-    EXPECT_GE(entry->outerRect().width(), QFontMetrics(entry->font()).horizontalAdvance(name) +
-                                              chart.legend->iconSize().width());
+    EXPECT_GE(entry->outerRect().width(),
+              QFontMetrics(entry->font()).horizontalAdvance(name) + chart.legend->iconSize().width());
 }
 
 // The white frame spans its stretch of the row, not the text; a stretch too narrow for the title
